@@ -1,0 +1,135 @@
+#include "core/Cp1252.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <cerrno>
+#include <iconv.h>
+#include <mutex>
+#include <stdexcept>
+
+namespace pf {
+namespace {
+
+// 0x80..0x9F of Windows-1252; 0 marks the five undefined bytes.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// iconv descriptors are not thread-safe; the server converts on several threads, so each
+// thread keeps its own pair.
+struct Converters {
+    iconv_t toCp = iconv_open("WINDOWS-1252", "UTF-8");
+    iconv_t fromCp = iconv_open("UTF-8", "WINDOWS-1252");
+    Converters()
+    {
+        if (toCp == reinterpret_cast<iconv_t>(-1) || fromCp == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv does not know WINDOWS-1252; install glibc's gconv modules");
+    }
+    ~Converters()
+    {
+        iconv_close(toCp);
+        iconv_close(fromCp);
+    }
+};
+
+Converters& converters()
+{
+    thread_local Converters c;
+    return c;
+}
+
+bool isAscii(std::string_view s)
+{
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+bool isCp1252(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return true;
+    for (char16_t h : kHigh)
+        if (h != 0 && h == cp) return true;
+    return false;
+}
+
+std::string toUtf8(std::string_view in)
+{
+    if (isAscii(in)) return std::string(in);
+    std::string out;
+    out.reserve(in.size() * 2);
+    for (unsigned char c : in) {
+        char32_t cp = c;
+        if (c >= 0x80 && c < 0xA0) cp = kHigh[c - 0x80] ? kHigh[c - 0x80] : 0xFFFD;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+QString toQString(std::string_view cp1252)
+{
+    if (isAscii(cp1252)) return QString::fromLatin1(cp1252.data(), static_cast<qsizetype>(cp1252.size()));
+    const std::string utf8 = toUtf8(cp1252);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::optional<std::string> fromUtf8(std::string_view utf8)
+{
+    if (isAscii(utf8)) return std::string(utf8);
+    iconv_t cd = converters().toCp;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string out(utf8.size(), '\0');
+    char* inPtr = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    // UTF-8 never needs fewer bytes than Windows-1252, so the output cannot run out (E2BIG).
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::string fromUtf8Lossy(std::string_view utf8)
+{
+    if (auto exact = fromUtf8(utf8)) return *exact;
+    return fromQStringLossy(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+std::optional<std::string> fromQString(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return fromUtf8(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+std::string fromQStringLossy(const QString& text)
+{
+    std::string out;
+    out.reserve(static_cast<size_t>(text.size()));
+    for (char32_t cp : text.toUcs4()) {
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        char mapped = '?';
+        for (size_t i = 0; i < kHigh.size(); ++i)
+            if (kHigh[i] != 0 && kHigh[i] == cp) mapped = static_cast<char>(0x80 + i);
+        out += mapped;
+    }
+    return out;
+}
+
+}  // namespace pf

@@ -1,0 +1,244 @@
+#include "core/Layout.h"
+
+#include "core/Cp1252.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <map>
+#include <mutex>
+
+namespace pf {
+namespace {
+
+std::map<std::string, ClassRegistry::Factory>& classes()
+{
+    static std::map<std::string, ClassRegistry::Factory> m;
+    return m;
+}
+
+const char* typeName(const QJsonValue& v)
+{
+    switch (v.type()) {
+    case QJsonValue::Null: return "null";
+    case QJsonValue::Bool: return "lógico";
+    case QJsonValue::Double: return "número";
+    case QJsonValue::String: return "texto";
+    case QJsonValue::Array: return "lista";
+    case QJsonValue::Object: return "objeto";
+    case QJsonValue::Undefined: return "indefinido";
+    }
+    return "?";
+}
+
+[[noreturn]] void wrongType(const QJsonValue& v, const char* wanted)
+{
+    throw Exception(cp(std::string("esperado ") + wanted + ", encontrado " + typeName(v)));
+}
+
+bool isReserved(const QString& key)
+{
+    return key == u"object" || key == u"class" || key == u"inherited" || key == u"children";
+}
+
+class Reader {
+public:
+    Reader(TComponent& root, LayoutContext& ctx, std::vector<TComponent*>& created)
+        : root_(root), ctx_(ctx), created_(created)
+    {
+    }
+
+    void readRootObject(const QJsonObject& obj, bool inherited)
+    {
+        if (inherited) {
+            if (!obj.contains(u"inherited")) fail("", "arquivo derivado sem 'inherited'");
+        } else if (obj.contains(u"inherited")) {
+            fail("", "o primeiro arquivo de layout não pode ser 'inherited'");
+        }
+        if (obj.contains(u"object")) root_.SetName(ctx_.Text(obj.value(u"object")));
+        readProperties(root_, obj);
+        readChildren(root_, obj);
+    }
+
+private:
+    void readChildren(TComponent& parent, const QJsonObject& obj)
+    {
+        const QJsonValue children = obj.value(u"children");
+        if (children.isUndefined()) return;
+        if (!children.isArray()) fail(parent.Name(), "'children' deve ser uma lista");
+        for (const QJsonValue& entry : children.toArray()) {
+            if (!entry.isObject()) fail(parent.Name(), "cada item de 'children' deve ser um objeto");
+            readChild(parent, entry.toObject());
+        }
+    }
+
+    void readChild(TComponent& parent, const QJsonObject& obj)
+    {
+        TComponent* c = nullptr;
+        if (obj.contains(u"inherited")) {
+            const std::string name = ctx_.Text(obj.value(u"inherited"));
+            c = root_.FindComponent(name);
+            if (!c) fail(name, "componente herdado inexistente");
+        } else {
+            const std::string name = ctx_.Text(obj.value(u"object"));
+            const std::string cls = ctx_.Text(obj.value(u"class"));
+            if (name.empty()) fail(parent.Name(), "componente sem 'object'");
+            if (root_.FindComponent(name)) fail(name, "nome de componente repetido");
+            try {
+                c = ClassRegistry::Create(cls, &root_);
+            } catch (const Exception& e) {
+                fail(name, e.message());
+            }
+            c->SetLoading(true);
+            c->SetName(name);
+            created_.push_back(c);
+            c->SetParentComponent(&parent);
+        }
+        readProperties(*c, obj);
+        readChildren(*c, obj);
+    }
+
+    void readProperties(TComponent& c, const QJsonObject& obj)
+    {
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            if (isReserved(it.key())) continue;
+            const std::string prop = fromQStringLossy(it.key());
+            try {
+                c.ReadProperty(prop, it.value(), ctx_);
+            } catch (const Exception& e) {
+                fail(c.Name(), "propriedade '" + prop + "': " + e.message());
+            }
+        }
+    }
+
+    [[noreturn]] void fail(const std::string& component, const std::string& what)
+    {
+        throw Exception(cp("Arquivo de layout '") + ctx_.Source() + "'" +
+                        (component.empty() ? std::string() : ", componente '" + component + "'") + ": " +
+                        what);
+    }
+
+    TComponent& root_;
+    LayoutContext& ctx_;
+    std::vector<TComponent*>& created_;
+};
+
+QJsonObject readFile(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(cp("Não foi possível abrir o arquivo de layout '") + path + "'.");
+    QJsonParseError err;
+    QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
+    if (err.error != QJsonParseError::NoError)
+        throw Exception(cp("Arquivo de layout '") + path + cp("' inválido (posição ") +
+                        std::to_string(err.offset) + "): " + fromQStringLossy(err.errorString()));
+    if (!doc.isObject()) throw Exception(cp("Arquivo de layout '") + path + cp("' não descreve um objeto."));
+    return doc.object();
+}
+
+}  // namespace
+
+void ClassRegistry::Register(const std::string& className, Factory factory)
+{
+    classes()[className] = std::move(factory);
+}
+
+bool ClassRegistry::Contains(const std::string& className) { return classes().count(className) != 0; }
+
+TComponent* ClassRegistry::Create(const std::string& className, TComponent* owner)
+{
+    auto it = classes().find(className);
+    if (it == classes().end()) throw Exception("Classe '" + className + cp("' não registrada."));
+    return it->second(owner);
+}
+
+std::string LayoutContext::Text(const QJsonValue& v) const
+{
+    if (!v.isString()) wrongType(v, "texto");
+    auto text = fromQString(v.toString());
+    if (!text) throw Exception(cp("texto com caractere fora do Windows-1252"));
+    return *text;
+}
+
+int LayoutContext::Int(const QJsonValue& v) const
+{
+    if (!v.isDouble()) wrongType(v, "inteiro");
+    const double d = v.toDouble();
+    if (d != static_cast<double>(static_cast<int>(d))) wrongType(v, "inteiro");
+    return static_cast<int>(d);
+}
+
+double LayoutContext::Number(const QJsonValue& v) const
+{
+    if (!v.isDouble()) wrongType(v, "número");
+    return v.toDouble();
+}
+
+bool LayoutContext::Bool(const QJsonValue& v) const
+{
+    if (!v.isBool()) wrongType(v, "lógico");
+    return v.toBool();
+}
+
+std::vector<std::string> LayoutContext::Texts(const QJsonValue& v) const
+{
+    if (!v.isArray()) wrongType(v, "lista de textos");
+    std::vector<std::string> out;
+    for (const QJsonValue& item : v.toArray()) out.push_back(Text(item));
+    return out;
+}
+
+void LayoutContext::Reference(const QJsonValue& v, std::function<void(TComponent*)> assign)
+{
+    pending_.emplace_back(Text(v), std::move(assign));
+}
+
+void LayoutContext::ResolveReferences()
+{
+    for (auto& [name, assign] : pending_) {
+        TComponent* c = root_.FindComponent(name);
+        if (!c && root_.Name() == name) c = &root_;
+        if (!c) throw Exception(cp("Arquivo de layout '") + source_ + "': componente '" + name +
+                                cp("' referenciado não existe."));
+        assign(c);
+    }
+    pending_.clear();
+}
+
+void LoadLayouts(TComponent& root, const std::vector<std::string>& paths)
+{
+    std::vector<TComponent*> created;
+    root.SetLoading(true);
+    // References resolve after every file, so a derived file may name components of the base
+    // and the base may name components that only the derived file adds.
+    std::vector<std::unique_ptr<LayoutContext>> contexts;
+    try {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            contexts.push_back(std::make_unique<LayoutContext>(root, paths[i]));
+            Reader(root, *contexts.back(), created).readRootObject(readFile(paths[i]), i > 0);
+        }
+        for (auto& ctx : contexts) ctx->ResolveReferences();
+    } catch (...) {
+        for (TComponent* c : created) c->SetLoading(false);
+        root.SetLoading(false);
+        throw;
+    }
+    for (TComponent* c : created) c->SetLoading(false);
+    root.SetLoading(false);
+    for (TComponent* c : created) c->Loaded();
+    root.Loaded();
+}
+
+void Publisher::Bind(TComponent& root) const
+{
+    for (const Entry& e : entries_) {
+        TComponent* c = root.FindComponent(e.name);
+        if (!c) throw Exception("O layout de '" + root.Name() + cp("' não tem o componente '") + e.name + "'.");
+        e.assign(c);
+    }
+}
+
+}  // namespace pf

@@ -1,0 +1,101 @@
+#include "core/Variant.h"
+
+#include "core/Exceptions.h"
+#include "core/Cp1252.h"
+#include "core/DateUtils.h"
+
+#include <cmath>
+
+namespace pf {
+
+const char* KindName(Variant::Kind kind)
+{
+    switch (kind) {
+    case Variant::Kind::Empty: return "vazio";
+    case Variant::Kind::Null: return "nulo";
+    case Variant::Kind::Bool: return "lógico";
+    case Variant::Kind::Int: return "inteiro";
+    case Variant::Kind::Double: return "número";
+    case Variant::Kind::Date: return "data";
+    case Variant::Kind::Text: return "texto";
+    case Variant::Kind::Bytes: return "binário";
+    case Variant::Kind::Array: return "lista";
+    }
+    return "?";
+}
+
+namespace {
+[[noreturn]] void wrongKind(Variant::Kind have, Variant::Kind want)
+{
+    throw Exception(fromUtf8Lossy(std::string("Valor do tipo ") + KindName(have) +
+                                  " usado como " + KindName(want) + "."));
+}
+}  // namespace
+
+bool Variant::asBool() const
+{
+    if (auto p = std::get_if<bool>(&value_)) return *p;
+    wrongKind(kind(), Kind::Bool);
+}
+
+std::int64_t Variant::asInt() const
+{
+    if (auto p = std::get_if<std::int64_t>(&value_)) return *p;
+    wrongKind(kind(), Kind::Int);
+}
+
+double Variant::asDouble() const
+{
+    if (auto p = std::get_if<double>(&value_)) return *p;
+    if (auto p = std::get_if<std::int64_t>(&value_)) return static_cast<double>(*p);
+    if (auto p = std::get_if<DateTime>(&value_)) return p->days;
+    wrongKind(kind(), Kind::Double);
+}
+
+DateTime Variant::asDate() const
+{
+    if (auto p = std::get_if<DateTime>(&value_)) return *p;
+    wrongKind(kind(), Kind::Date);
+}
+
+const std::string& Variant::asText() const
+{
+    if (auto p = std::get_if<std::string>(&value_)) return *p;
+    wrongKind(kind(), Kind::Text);
+}
+
+const Blob& Variant::asBytes() const
+{
+    if (auto p = std::get_if<Blob>(&value_)) return *p;
+    wrongKind(kind(), Kind::Bytes);
+}
+
+const std::vector<Variant>& Variant::asArray() const
+{
+    if (auto p = std::get_if<std::vector<Variant>>(&value_)) return *p;
+    wrongKind(kind(), Kind::Array);
+}
+
+std::string VarToStr(const Variant& v)
+{
+    switch (v.kind()) {
+    case Variant::Kind::Empty:
+    case Variant::Kind::Null: return {};
+    case Variant::Kind::Bool: return v.asBool() ? "True" : "False";
+    case Variant::Kind::Int: return std::to_string(v.asInt());
+    case Variant::Kind::Double: {
+        double d = v.asDouble();
+        if (std::floor(d) == d && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
+        std::string s = std::to_string(d);
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        return s;
+    }
+    case Variant::Kind::Date: return FormatDate(v.asDate());
+    case Variant::Kind::Text: return v.asText();
+    case Variant::Kind::Bytes: return v.asBytes().bytes;
+    case Variant::Kind::Array: throw Exception("Lista usada como texto.");
+    }
+    return {};
+}
+
+}  // namespace pf

@@ -1,0 +1,75 @@
+#pragma once
+#include "core/Api.h"
+#include "core/Variant.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The wire between the client's socket connection and the application server.
+// A frame is a 4-byte big-endian payload length followed by the payload, a MessagePack value.
+// Requests and responses are described in WIRE.md beside this file.
+namespace pf::wire {
+
+constexpr std::uint32_t kDefaultMaxFrame = 64u * 1024u * 1024u;
+constexpr int kProtocolVersion = 1;
+
+// A frame or message that does not follow the protocol.
+class PF_API WireError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Opening asks for a server object by its registered name.
+struct OpenRequest {
+    std::string serverName;  // Windows-1252
+    int version = kProtocolVersion;
+};
+
+// A late-bound call by method name. Texts inside the variants are Windows-1252 here and
+// UTF-8 on the wire.
+struct CallRequest {
+    std::string method;
+    std::vector<Variant> args;
+};
+
+using Request = std::variant<OpenRequest, CallRequest>;
+
+// ok false: the server raised a failure (unknown object or method, wrong arguments, an error
+// of its own); errorMessage says what. ok true: result is the method's reply and byRef holds
+// the final values of the by-reference arguments, in argument order (empty for an open).
+struct Response {
+    bool ok = true;
+    std::string errorMessage;
+    Variant result;
+    std::vector<Variant> byRef;
+};
+
+PF_API std::string EncodeRequest(const Request& request);
+PF_API Request DecodeRequest(std::string_view payload);  // throws WireError
+PF_API std::string EncodeResponse(const Response& response);
+PF_API Response DecodeResponse(std::string_view payload);  // throws WireError
+
+// Adds the length prefix. Throws WireError when the payload is over maxFrame.
+PF_API std::string Frame(std::string_view payload, std::uint32_t maxFrame = kDefaultMaxFrame);
+
+// Cuts a byte stream into payloads. A length prefix over the limit is an error at once, before
+// any of the frame is buffered.
+class PF_API FrameReader {
+public:
+    explicit FrameReader(std::uint32_t maxFrame = kDefaultMaxFrame) : maxFrame_(maxFrame) {}
+    void Feed(const char* data, std::size_t size);
+    // The next whole payload, if one has arrived. Throws WireError on an oversized prefix.
+    std::optional<std::string> Next();
+    std::size_t Buffered() const { return buffer_.size() - offset_; }
+
+private:
+    std::uint32_t maxFrame_;
+    std::string buffer_;
+    std::size_t offset_ = 0;
+};
+
+}  // namespace pf::wire
