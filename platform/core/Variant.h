@@ -30,7 +30,8 @@ public:
     Variant() = default;
     Variant(bool v) : value_(v) {}
     Variant(int v) : value_(std::int64_t{v}) {}
-    Variant(std::int64_t v) : value_(v) {}
+    Variant(long v) : value_(std::int64_t{v}) {}
+    Variant(long long v) : value_(static_cast<std::int64_t>(v)) {}
     Variant(double v) : value_(v) {}
     Variant(DateTime v) : value_(v) {}
     Variant(std::string v) : value_(std::move(v)) {}

@@ -1,0 +1,141 @@
+#include "core/Cp1252.h"
+#include "core/Layout.h"
+
+#include <QJsonValue>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+// A small component that knows a few properties, a reference and an event.
+class TProbe : public pf::TComponent {
+public:
+    using pf::TComponent::TComponent;
+    std::string caption;
+    int width = 0;
+    pf::TComponent* buddy = nullptr;
+    pf::TComponent* parent = nullptr;
+    pf::TNotifyEvent onPing;
+    bool loadedWhileLoading = true;
+
+    void ReadProperty(const std::string& name, const QJsonValue& v, pf::LayoutContext& ctx) override
+    {
+        if (name == "Caption") caption = ctx.Text(v);
+        else if (name == "Width") width = ctx.Int(v);
+        else if (name == "Buddy") ctx.Reference(v, [this](pf::TComponent* c) { buddy = c; });
+        else if (name == "OnPing") onPing = ctx.Handler<pf::TNotifyEvent>(v);
+        else pf::TComponent::ReadProperty(name, v, ctx);
+    }
+    void SetParentComponent(pf::TComponent* p) override { parent = p; }
+    void Loaded() override { loadedWhileLoading = IsLoading(); }
+};
+PF_REGISTER_CLASS(TProbe)
+
+class LayoutTest : public ::testing::Test {
+protected:
+    std::string write(const std::string& name, const std::string& json)
+    {
+        const std::string path = dir.path().toStdString() + "/" + name;
+        std::ofstream(path) << json;
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(LayoutTest, InheritedFileChangesAndExtendsTheBase)
+{
+    const auto base = write("base.json", R"({"object": "frmBase", "class": "TProbe", "Caption": "Base",
+        "children": [
+          {"object": "lblA", "class": "TProbe", "Caption": "A", "Width": 10, "Buddy": "edtB"},
+          {"object": "grb", "class": "TProbe", "children": [ {"object": "inner", "class": "TProbe"} ]}
+        ]})");
+    const auto derived = write("derived.json", R"({"inherited": "frmBase", "object": "frmDerived",
+        "Caption": "Devolução",
+        "children": [
+          {"inherited": "lblA", "Width": 53},
+          {"inherited": "grb", "children": [ {"object": "edtB", "class": "TProbe", "OnPing": "Ping"} ]}
+        ]})");
+    TProbe root;
+    int pings = 0;
+    root.Handlers().Add<pf::TNotifyEvent>("Ping", [&](pf::TComponent*) { ++pings; });
+    pf::LoadLayouts(root, {base, derived});
+
+    EXPECT_EQ(root.Name(), "frmDerived");
+    EXPECT_EQ(root.caption, pf::cp("Devolução"));
+    auto* a = root.FindAs<TProbe>("lblA");
+    auto* b = root.FindAs<TProbe>("edtB");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->caption, "A");  // kept from the base
+    EXPECT_EQ(a->width, 53);     // changed by the derived file
+    EXPECT_EQ(a->buddy, b);      // a base reference to a component only the derived file adds
+    EXPECT_EQ(b->parent, root.FindComponent("grb"));
+    ASSERT_TRUE(b->onPing);
+    b->onPing(b);
+    EXPECT_EQ(pings, 1);
+    EXPECT_FALSE(a->loadedWhileLoading);
+    EXPECT_FALSE(root.IsLoading());
+    // Owned in creation order: the root owns every component of the layout.
+    std::vector<std::string> names;
+    for (auto* c : root.Components()) names.push_back(c->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"lblA", "grb", "inner", "edtB"}));
+}
+
+TEST_F(LayoutTest, ErrorsNameFileComponentAndProperty)
+{
+    struct Case {
+        const char* json;
+        const char* mustContain;
+    };
+    const Case cases[] = {
+        {R"({"object":"f","class":"TProbe","children":[{"object":"x","class":"TNope"}]})", "TNope"},
+        {R"({"object":"f","class":"TProbe","children":[{"object":"x","class":"TProbe","Colour":1}]})",
+         "componente 'x': propriedade 'Colour'"},
+        {R"({"object":"f","class":"TProbe","children":[{"object":"x","class":"TProbe","Width":"wide"}]})",
+         "propriedade 'Width'"},
+        {R"({"object":"f","class":"TProbe","children":[{"object":"x","class":"TProbe","Buddy":"ghost"}]})",
+         "ghost"},
+        {R"({"object":"f","class":"TProbe","children":[{"object":"x","class":"TProbe","OnPing":"Missing"}]})",
+         "Missing"},
+        {R"({"object":"f","class":"TProbe","children":[{"object":"x","class":"TProbe"},{"object":"x","class":"TProbe"}]})",
+         "repetido"},
+        {R"({"object":"f","class":"TProbe","Caption":"Ω"})", "Windows-1252"},
+        {R"({"object": )", "bad.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto path = write("bad.json", c.json);
+        TProbe root;
+        try {
+            pf::LoadLayouts(root, {path});
+            ADD_FAILURE() << "no error";
+        } catch (const pf::Exception& e) {
+            const std::string msg = pf::toUtf8(e.message());
+            EXPECT_NE(msg.find(c.mustContain), std::string::npos) << msg;
+            EXPECT_NE(msg.find("bad.json"), std::string::npos) << msg;
+        }
+        EXPECT_FALSE(root.IsLoading());
+    }
+}
+
+TEST(Guarded, ReadsEmptyOnceTheComponentIsGone)
+{
+    auto* owner = new pf::TComponent;
+    auto* child = new TProbe(owner);
+    pf::Guarded<TProbe> ref = child;
+    EXPECT_EQ(ref.get(), child);
+    delete owner;  // destroys the child with it
+    EXPECT_EQ(ref.get(), nullptr);
+}
+
+TEST(Components, ChildDestroyedFirstLeavesItsOwner)
+{
+    pf::TComponent owner;
+    auto* a = new TProbe(&owner);
+    new TProbe(&owner);
+    delete a;
+    EXPECT_EQ(owner.Components().size(), 1u);
+}
+
+}  // namespace
