@@ -1,0 +1,163 @@
+#include "utils/ClientSettings.h"
+
+#include "core/Cp1252.h"
+#include "core/Exceptions.h"
+#include "utils/Text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+
+#ifndef DGX_DEFAULT_REPORT_DIR
+#define DGX_DEFAULT_REPORT_DIR "/usr/local/share/dgx51200/reports"
+#endif
+
+namespace pf::settings {
+namespace {
+
+struct Key {
+    const char* env;      // environment variable
+    const char* iniKey;   // "group/key" inside client.ini
+};
+
+constexpr Key kBranch{"DGX_PROCESS_BRANCH", "process/branch"};
+constexpr Key kHost{"DGX_SERVER_HOST", "server/host"};
+constexpr Key kPort{"DGX_SERVER_PORT", "server/port"};
+constexpr Key kTimeout{"DGX_CALL_TIMEOUT_MS", "server/call_timeout_ms"};
+constexpr Key kMaxFrame{"DGX_MAX_FRAME_BYTES", "server/max_frame_bytes"};
+constexpr Key kReportDir{"DGX_REPORT_DIR", "reports/dir"};
+
+// A value as found, with its name and the place it was found in, for messages.
+struct Found {
+    std::string value;  // Windows-1252
+    std::string name;   // the variable or the INI key
+    std::string origin;
+};
+
+std::string envValue(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string keyLabel(const Key& key)
+{
+    const std::string k = key.iniKey;
+    const auto slash = k.find('/');
+    return "[" + k.substr(0, slash) + "] " + k.substr(slash + 1);
+}
+
+Found found(const std::string& utf8, std::string name, std::string origin)
+{
+    auto text = fromUtf8(utf8);
+    if (!text)
+        throw Exception(cp("Configuração inválida: ") + name + " (" + origin +
+                        cp(") tem caractere que não pode ser usado; corrija o valor."));
+    return Found{*text, std::move(name), std::move(origin)};
+}
+
+std::optional<Found> lookup(const Key& key)
+{
+    const std::string env = envValue(key.env);
+    if (!env.empty()) return found(env, key.env, cp("variável de ambiente"));
+    for (const std::string& file : SettingsFiles()) {
+        const QString path = QString::fromStdString(file);
+        if (!QFileInfo(path).isFile()) continue;
+        QSettings ini(path, QSettings::IniFormat);
+        if (ini.status() != QSettings::NoError)
+            throw Exception(cp("Arquivo de configuração '") + fromQStringLossy(path) +
+                            cp("' ilegível ou mal formado; corrija-o ou remova-o."));
+        const QVariant v = ini.value(QString::fromLatin1(key.iniKey));
+        if (!v.isValid()) continue;
+        // INI values with commas come back as lists; the setting is the whole line.
+        const QString s = v.typeId() == QMetaType::QStringList ? v.toStringList().join(u',') : v.toString();
+        if (s.isEmpty()) continue;
+        return found(s.toStdString(), keyLabel(key), cp("arquivo ") + fromQStringLossy(path));
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void invalid(const Found& f, const std::string& rule)
+{
+    throw Exception(cp("Configuração inválida: ") + f.name + " = '" + f.value + "' (" + f.origin + "): " +
+                    cp(rule) + ".");
+}
+
+std::int64_t integerSetting(const Key& key, std::int64_t fallback, std::int64_t low, std::int64_t high,
+                            const char* rule)
+{
+    const auto f = lookup(key);
+    if (!f) return fallback;
+    const std::string_view text = TrimBlanks(f->value);
+    std::int64_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n < low || n > high)
+        invalid(*f, rule);
+    return n;
+}
+
+std::string textSetting(const Key& key, const char* fallback, const char* rule)
+{
+    const auto f = lookup(key);
+    if (!f) return fallback;
+    const std::string_view text = TrimBlanks(f->value);
+    if (text.empty()) invalid(*f, rule);
+    return std::string(text);
+}
+
+}  // namespace
+
+std::vector<std::string> SettingsFiles()
+{
+    const std::string relative = "/dgx51200/client.ini";
+    std::vector<std::string> files;
+    std::string home = envValue("XDG_CONFIG_HOME");
+    if (home.empty()) home = QDir::homePath().toStdString() + "/.config";
+    files.push_back(home + relative);
+    std::string dirs = envValue("XDG_CONFIG_DIRS");
+    if (dirs.empty()) dirs = "/etc/xdg";
+    for (const QString& dir : QString::fromStdString(dirs).split(u':', Qt::SkipEmptyParts))
+        files.push_back(dir.toStdString() + relative);
+    return files;
+}
+
+std::string ProcessBranch() { return textSetting(kBranch, "0001", "informe o código da filial"); }
+
+std::string ServerHost() { return textSetting(kHost, "127.0.0.1", "informe o nome ou endereço do servidor"); }
+
+int ServerPort()
+{
+    return static_cast<int>(integerSetting(kPort, 47512, 1, 65535, "a porta deve ser um número de 1 a 65535"));
+}
+
+int CallTimeoutMs()
+{
+    return static_cast<int>(integerSetting(kTimeout, 15000, 1, 3600000,
+                                           "o tempo limite deve ser um número de 1 a 3600000 milissegundos"));
+}
+
+std::uint32_t MaxFrameBytes()
+{
+    return static_cast<std::uint32_t>(integerSetting(
+        kMaxFrame, 64ll * 1024 * 1024, 1024, 4294967295ll, "o limite deve ser um número de 1024 a 4294967295 bytes"));
+}
+
+std::string ReportDir()
+{
+    return textSetting(kReportDir, DGX_DEFAULT_REPORT_DIR, "informe o diretório dos relatórios");
+}
+
+}  // namespace pf::settings
+
+namespace pf {
+
+std::string FiliProc() { return settings::ProcessBranch(); }
+std::string WebURL() { return settings::ServerHost(); }
+int WebPort() { return settings::ServerPort(); }
+
+}  // namespace pf
