@@ -93,6 +93,10 @@ EditMask::EditMask(std::string_view spec)
             caseConv = Case::Upper;
             continue;
         }
+        // '!' asks other toolkits to drop leading rather than trailing blanks; texts here leave
+        // every unfilled place out, so it only has to take no place ("!99/99/9999;1;_").
+        if (c == '!')
+            continue;
         if (c == '<') {
             const bool endsConversion = i + 1 < spec.size() && spec[i + 1] == '>';
             caseConv = endsConversion ? Case::Keep : Case::Lower;

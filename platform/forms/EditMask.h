@@ -9,9 +9,10 @@
 // Mask characters: 0 required digit, 9 optional digit, # optional digit or sign, L required
 // letter, l optional letter, A required letter or digit, a optional letter or digit, C required
 // any character, c optional any character; \ makes the next character a literal; > turns the
-// following letters to upper case, < to lower case, <> ends the conversion; every other
-// character is a literal. save-literals "0" leaves the literals out of the text; blank is the
-// character shown in an unfilled position (default '_').
+// following letters to upper case, < to lower case, <> ends the conversion; ! takes no place
+// (unfilled places are always left out of the text); every other character is a literal.
+// save-literals "0" leaves the literals out of the text; blank is the character shown in an
+// unfilled position (default '_').
 namespace pf {
 
 class PF_API EditMask {

@@ -73,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(Masks, EditMaskParse, testing::Values(
     ParseCase{kNatural, "oooxoooxoooxoo", false, '_'},
     ParseCase{"00\\-LL;1;*", "RRxRR", true, '*'},
     ParseCase{">aA<>cC<lL", "oRoRoR", true, '_'},          // case marks take no place
-    ParseCase{"99\\;9;0;_", "ooxo", false, '_'},           // an escaped ';' is a literal
+    ParseCase{"99\\;9;0;_", "ooxo", false, '_'},
+    ParseCase{"!99/99/9999;1;_", "ooxooxoooo", true, '_'},   // '!' takes no place
+    ParseCase{"\\!9", "xo", true, '_'},           // an escaped ';' is a literal
     ParseCase{"\\9\\\\9", "xxo", true, '_'},               // escaped mask character and backslash
     ParseCase{"99\\", "oox", true, '_'},                   // a closing backslash stands for itself
     ParseCase{"99;;", "oo", true, '_'},                    // empty fields keep the defaults
