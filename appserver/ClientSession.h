@@ -1,0 +1,47 @@
+#pragma once
+#include "RequestHandler.h"
+#include "midtier/Wire.h"
+
+#include <QObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstdint>
+#include <string>
+
+namespace appserver {
+
+struct SessionLimits {
+    std::uint32_t maxFrameBytes = pf::wire::kDefaultMaxFrame;
+    int callTimeoutMs = 30000;  // a request that has begun must be complete within this
+    int idleTimeoutS = 0;       // 0: never closed for idleness
+};
+
+// One client connection, living in the thread of the worker that owns the module: reads
+// frames, answers them in order, and closes the connection on input it cannot trust.
+// Deletes itself once the connection is closed.
+class ClientSession : public QObject {
+public:
+    ClientSession(qintptr descriptor, RdmDevolucao& module, const SessionLimits& limits,
+                  QObject* parent);
+
+private:
+    void Process();
+    void Send(const pf::wire::Response& response, const std::string& what);
+    void Close(const std::string& reason, bool flush);
+    void Finished();
+    bool Backlogged() const;
+
+    QTcpSocket socket_;
+    pf::wire::FrameReader reader_;
+    RequestHandler handler_;
+    SessionLimits limits_;
+    QTimer frameTimer_;
+    QTimer idleTimer_;
+    std::string peer_;
+    std::string closeReason_ = "closed by the client";
+    bool closing_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace appserver

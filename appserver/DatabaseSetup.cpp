@@ -1,0 +1,83 @@
+#include "DatabaseSetup.h"
+
+#include "PostgresDatabase.h"
+#include "Schema.h"
+#include "Seed.h"
+#include "SqliteDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace appserver {
+namespace {
+
+std::unique_ptr<Connection> Open(const Settings& s, bool readOnly, bool create)
+{
+    if (s.database == DatabaseKind::Postgresql) {
+        PostgresOptions o;
+        o.host = s.pgHost.toStdString();
+        o.port = s.pgPort.toStdString();
+        o.dbname = s.pgDbname.toStdString();
+        o.user = s.pgUser.toStdString();
+        o.password = s.pgPassword;
+        o.readOnly = readOnly;
+        o.statementTimeoutMs = s.callTimeoutMs;
+        return OpenPostgres(o);
+    }
+    if (create) {
+        const QString folder = QFileInfo(s.sqlitePath).absolutePath();
+        if (!QDir().mkpath(folder))
+            throw DbError("cannot create the folder " + folder.toStdString() + " for the SQLite database");
+    }
+    SqliteOptions o;
+    o.path = QFile::encodeName(s.sqlitePath).toStdString();
+    o.create = create;
+    o.readOnly = readOnly;
+    o.busyTimeoutMs = s.callTimeoutMs;
+    return OpenSqlite(o);
+}
+
+int TablesPresent(Connection& db)
+{
+    int present = 0;
+    for (const char* table : {"FILIAL", "CLIENTE", "DEPARTAMENTO", "DEVOLUCAO"}) present += db.HasTable(table);
+    return present;
+}
+
+}  // namespace
+
+std::string PrepareDatabase(const Settings& settings)
+{
+    auto db = Open(settings, false, settings.database == DatabaseKind::Sqlite);
+    const int present = TablesPresent(*db);
+    if (present == 4) return db->Describe();
+    if (present > 0)
+        throw DbError(db->Describe() + " holds only part of the tables FILIAL, CLIENTE, DEPARTAMENTO "
+                      "and DEVOLUCAO; complete it, or remove it to have it created anew");
+    Transaction transaction(*db);
+    CreateSchema(*db);
+    SeedDemoData(*db, SeedSize{});
+    transaction.Commit();
+    return db->Describe() + " (created with demo data)";
+}
+
+std::string SeedLargeDatabase(const Settings& settings, int clients)
+{
+    auto db = Open(settings, false, settings.database == DatabaseKind::Sqlite);
+    const bool complete = HasSchema(*db);
+    Transaction transaction(*db);
+    if (complete) ClearData(*db);
+    else CreateSchema(*db);
+    const SeedSize size = LargeSeed(clients);
+    SeedDemoData(*db, size);
+    transaction.Commit();
+    return db->Describe() + ": seeded " + std::to_string(size.clients) + " clients and " +
+           std::to_string(size.returns) + " returns";
+}
+
+std::unique_ptr<Connection> OpenWorkerDatabase(const Settings& settings)
+{
+    return Open(settings, true, false);
+}
+
+}  // namespace appserver

@@ -1,0 +1,127 @@
+#include "RdmDevolucao.h"
+
+#include "PacketEncoder.h"
+#include "PacketLayouts.h"
+#include "core/Cp1252.h"
+
+#include <string>
+
+namespace appserver {
+
+using pf::Variant;
+using pf::wire::Response;
+
+struct RdmDevolucao::Queries {
+    std::unique_ptr<Statement> branch, branches, clients, departments;
+};
+
+// A method takes at most one text argument, the branch code, and answers from one query.
+struct RdmDevolucao::Method {
+    const char* name;
+    int arguments;
+    bool byReference;
+    std::unique_ptr<Statement> Queries::*query;
+    const std::vector<pf::FieldDef>& (*layout)();
+    const char* what;  // what it reads, for a failure's message (UTF-8)
+};
+
+namespace {
+
+Response Refused(std::string message)
+{
+    Response r;
+    r.ok = false;
+    r.errorMessage = std::move(message);
+    return r;
+}
+
+// The method's own refusal: the call worked, the reply says no.
+Response Rejected(std::string message)
+{
+    Response r;
+    r.result = Variant(std::vector<Variant>{Variant(false), Variant(std::move(message))});
+    return r;
+}
+
+std::string Shown(const std::string& cp1252)
+{
+    return cp1252.size() <= 64 ? cp1252 : cp1252.substr(0, 64) + "...";
+}
+
+}  // namespace
+
+RdmDevolucao::RdmDevolucao(Opener open) : open_(std::move(open)) {}
+RdmDevolucao::~RdmDevolucao() = default;
+
+void RdmDevolucao::Connect() { Ready(); }
+
+RdmDevolucao::Queries& RdmDevolucao::Ready()
+{
+    if (queries_) return *queries_;
+    auto db = open_();
+    auto q = std::make_unique<Queries>();
+    q->branch = db->Prepare("SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = ?");
+    q->branches = db->Prepare("SELECT CDFILIAL, NMFILIAL FROM FILIAL ORDER BY CDFILIAL");
+    // Nothing is marked when a list is sent: the mark column goes out as "N".
+    q->clients = db->Prepare(
+        "SELECT 'N', NRINSJURCLIE, CDCLIENTE, NMCLIENTE, IDTPIJURCLIE FROM CLIENTE "
+        "ORDER BY NMCLIENTE, CDCLIENTE");
+    q->departments = db->Prepare(
+        "SELECT 'N', CDDEPTO, NMDEPTO FROM DEPARTAMENTO WHERE CDFILIAL = ? ORDER BY CDDEPTO");
+    db_ = std::move(db);
+    queries_ = std::move(q);
+    return *queries_;
+}
+
+Response RdmDevolucao::Call(const pf::wire::CallRequest& call)
+{
+    static const Method kMethods[] = {
+        {"getVd_Filial", 1, false, &Queries::branch, &layouts::Branch, "a filial"},
+        {"getFiliPesq", 0, false, &Queries::branches, &layouts::Branch, "as filiais"},
+        {"GetCliePesq", 0, false, &Queries::clients, &layouts::Clients, "os clientes"},
+        {"GetDepPesq", 1, true, &Queries::departments, &layouts::Departments, "os departamentos"},
+    };
+    for (const Method& m : kMethods) {
+        if (call.method != m.name) continue;
+        if (static_cast<int>(call.args.size()) != m.arguments)
+            return Refused(pf::cp("O método ") + m.name + pf::cp(" espera ") +
+                           (m.arguments ? pf::cp("1 argumento (texto)") : pf::cp("nenhum argumento")) +
+                           pf::cp(" e recebeu ") + std::to_string(call.args.size()) + ".");
+        for (const Variant& a : call.args)
+            if (a.kind() != Variant::Kind::Text)
+                return Refused(pf::cp("O argumento de ") + m.name + pf::cp(" deve ser texto e veio como ") +
+                               pf::cp(pf::KindName(a.kind())) + ".");
+        return Run(m, call);
+    }
+    return Refused(pf::cp("Método desconhecido \"") + Shown(call.method) + pf::cp("\" em ") + kServerName +
+                   pf::cp("; os métodos são getVd_Filial, getFiliPesq, GetCliePesq e GetDepPesq."));
+}
+
+Response RdmDevolucao::Run(const Method& m, const pf::wire::CallRequest& call)
+{
+    try {
+        Statement& query = *(Ready().*m.query);
+        query.Reset();
+        // The code is only ever a bound value, whatever characters it holds.
+        if (m.arguments) query.BindText(1, pf::toUtf8(call.args[0].asText()));
+        std::string packet = EncodeRows(query, m.layout());
+        query.Reset();
+        Response r;
+        r.result = Variant(std::vector<Variant>{Variant(true), Variant(pf::Blob{std::move(packet)})});
+        if (m.byReference) r.byRef = call.args;
+        return r;
+    } catch (const DbError& e) {
+        // A broken connection is opened anew at the next call.
+        queries_.reset();
+        db_.reset();
+        return Rejected(pf::cp("Falha ao ler ") + pf::cp(m.what) + pf::cp(" no banco de dados: ") +
+                        pf::fromUtf8Lossy(e.what()));
+    } catch (const pf::Exception& e) {
+        return Rejected(pf::cp("Dados inválidos no banco ao ler ") + pf::cp(m.what) + ": " + e.message());
+    } catch (const std::exception& e) {
+        return Rejected(pf::cp("Falha interna do servidor ao ler ") + pf::cp(m.what) + ": " +
+                        pf::fromUtf8Lossy(e.what()));
+    }
+}
+
+}  // namespace appserver

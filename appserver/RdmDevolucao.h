@@ -1,0 +1,39 @@
+#pragma once
+#include "Database.h"
+#include "midtier/Wire.h"
+
+#include <functional>
+#include <memory>
+
+namespace appserver {
+
+// The remote data module DGX51200.rdmDevolucao: the four methods of the returns screen over
+// one database connection of its own. One instance per worker thread; not shared.
+class RdmDevolucao {
+public:
+    using Opener = std::function<std::unique_ptr<Connection>()>;
+    static constexpr const char* kServerName = "DGX51200.rdmDevolucao";
+
+    explicit RdmDevolucao(Opener open);
+    ~RdmDevolucao();
+
+    // Opens the connection and prepares the statements now rather than at the first call.
+    void Connect();  // throws DbError
+
+    // A call by method name. Unknown methods and wrong arguments are a failed response; a
+    // database failure is the method's own refused reply [false, message]; otherwise the
+    // reply is [true, data packet].
+    pf::wire::Response Call(const pf::wire::CallRequest& call);
+
+private:
+    struct Method;
+    struct Queries;
+    Queries& Ready();
+    pf::wire::Response Run(const Method& method, const pf::wire::CallRequest& call);
+
+    Opener open_;
+    std::unique_ptr<Connection> db_;
+    std::unique_ptr<Queries> queries_;
+};
+
+}  // namespace appserver

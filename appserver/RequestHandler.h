@@ -1,0 +1,27 @@
+#pragma once
+#include "RdmDevolucao.h"
+#include "midtier/Wire.h"
+
+#include <string>
+
+namespace appserver {
+
+// The protocol state of one connection: a connection first opens the server object by its
+// registered name, then calls its methods.
+class RequestHandler {
+public:
+    explicit RequestHandler(RdmDevolucao& module) : module_(module) {}
+
+    pf::wire::Response Handle(const pf::wire::Request& request);
+    // What a request asked for, for the log: "open NAME" or the method's name (UTF-8).
+    static std::string Describe(const pf::wire::Request& request);
+
+private:
+    RdmDevolucao& module_;
+    bool open_ = false;
+};
+
+// Whether a response refused the request, and why (Windows-1252), for the log.
+bool IsRefusal(const pf::wire::Response& response, std::string& message);
+
+}  // namespace appserver

@@ -1,0 +1,127 @@
+#include "SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace appserver {
+namespace {
+
+std::string ErrorText(sqlite3* db, std::string_view what)
+{
+    return std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+}
+
+class SqliteStatement final : public Statement {
+public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+    void Reset() override
+    {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    void BindText(int index, std::string_view utf8) override
+    {
+        Check(sqlite3_bind_text(stmt_, index, utf8.data(), static_cast<int>(utf8.size()),
+                                SQLITE_TRANSIENT),
+              "bind");
+    }
+    void BindInt(int index, std::int64_t value) override
+    {
+        Check(sqlite3_bind_int64(stmt_, index, value), "bind");
+    }
+    void BindDouble(int index, double value) override
+    {
+        Check(sqlite3_bind_double(stmt_, index, value), "bind");
+    }
+    bool Step() override
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw DbError(ErrorText(db_, "SQLite query failed"));
+    }
+    int ColumnCount() const override { return sqlite3_column_count(stmt_); }
+    bool IsNull(int column) const override
+    {
+        return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+    }
+    std::string_view Text(int column) const override
+    {
+        auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        if (!p) return {};
+        return {p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
+    }
+
+private:
+    void Check(int rc, std::string_view what)
+    {
+        if (rc != SQLITE_OK) throw DbError(ErrorText(db_, std::string("SQLite ") + std::string(what)));
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+};
+
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(const SqliteOptions& o) : path_(o.path)
+    {
+        int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_READWRITE;
+        if (o.create) flags |= SQLITE_OPEN_CREATE;
+        const int rc = sqlite3_open_v2(o.path.c_str(), &db_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string message = ErrorText(db_, "cannot open SQLite database " + o.path);
+            sqlite3_close(db_);
+            throw DbError(message);
+        }
+        sqlite3_busy_timeout(db_, o.busyTimeoutMs);
+        sqlite3_extended_result_codes(db_, 1);
+        Execute("PRAGMA foreign_keys = ON");
+        // Readers and a seeding writer may meet; WAL lets them.
+        if (o.create) Execute("PRAGMA journal_mode = WAL");
+        if (o.readOnly) Execute("PRAGMA query_only = ON");
+    }
+    ~SqliteConnection() override { sqlite3_close_v2(db_); }
+
+    std::unique_ptr<Statement> Prepare(std::string_view sql) override
+    {
+        sqlite3_stmt* stmt = nullptr;
+        const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) throw DbError(ErrorText(db_, "SQLite cannot prepare a statement"));
+        return std::make_unique<SqliteStatement>(db_, stmt);
+    }
+    void Execute(std::string_view sql) override
+    {
+        const std::string text(sql);
+        char* error = nullptr;
+        if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = "SQLite statement failed: ";
+            message += error ? error : sqlite3_errmsg(db_);
+            sqlite3_free(error);
+            throw DbError(message);
+        }
+    }
+    bool HasTable(std::string_view name) override
+    {
+        auto stmt = Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)");
+        stmt->BindText(1, name);
+        return stmt->Step();
+    }
+    std::string Describe() const override { return "SQLite database " + path_; }
+
+private:
+    std::string path_;
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> OpenSqlite(const SqliteOptions& options)
+{
+    return std::make_unique<SqliteConnection>(options);
+}
+
+}  // namespace appserver

@@ -1,0 +1,64 @@
+#include "WorkerPool.h"
+
+#include "DatabaseSetup.h"
+#include "Log.h"
+#include "RdmDevolucao.h"
+
+namespace appserver {
+
+class WorkerPool::Worker : public QObject {
+public:
+    Worker(const Settings& settings, int index)
+        : module_([settings] { return OpenWorkerDatabase(settings); }), index_(index)
+    {
+        limits_.maxFrameBytes = settings.maxFrameBytes;
+        limits_.callTimeoutMs = settings.callTimeoutMs;
+        limits_.idleTimeoutS = settings.idleTimeoutS;
+    }
+
+    // Runs in the worker's thread: the connection is made there, where it is used.
+    void WarmUp()
+    {
+        try {
+            module_.Connect();
+        } catch (const DbError& e) {
+            LogLine("worker " + std::to_string(index_) + ": " + e.what() + "; retrying at the next call");
+        }
+    }
+
+    void Adopt(qintptr descriptor) { new ClientSession(descriptor, module_, limits_, this); }
+
+private:
+    RdmDevolucao module_;
+    SessionLimits limits_;
+    int index_;
+};
+
+WorkerPool::WorkerPool(const Settings& settings, int threads)
+{
+    for (int i = 0; i < threads; ++i) {
+        auto thread = std::make_unique<QThread>();
+        auto worker = new Worker(settings, i + 1);
+        worker->moveToThread(thread.get());
+        QObject::connect(thread.get(), &QThread::finished, worker, &QObject::deleteLater);
+        thread->start();
+        QMetaObject::invokeMethod(worker, [worker] { worker->WarmUp(); }, Qt::QueuedConnection);
+        workers_.push_back(worker);
+        threads_.push_back(std::move(thread));
+    }
+}
+
+WorkerPool::~WorkerPool()
+{
+    for (auto& thread : threads_) thread->quit();
+    for (auto& thread : threads_) thread->wait();
+}
+
+void WorkerPool::Adopt(qintptr descriptor)
+{
+    Worker* worker = workers_[next_++ % workers_.size()];
+    QMetaObject::invokeMethod(worker, [worker, descriptor] { worker->Adopt(descriptor); },
+                              Qt::QueuedConnection);
+}
+
+}  // namespace appserver

@@ -1,0 +1,29 @@
+#pragma once
+#include "ClientSession.h"
+#include "Settings.h"
+
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+namespace appserver {
+
+// A few threads, each with its own event loop, database connection and prepared statements.
+// A connection stays with one worker for its whole life, so no request ever waits for a lock.
+class WorkerPool {
+public:
+    WorkerPool(const Settings& settings, int threads);
+    ~WorkerPool();
+    // Hands an accepted socket to the next worker in turn.
+    void Adopt(qintptr descriptor);
+    int Size() const { return static_cast<int>(workers_.size()); }
+
+private:
+    class Worker;
+    std::vector<std::unique_ptr<QThread>> threads_;
+    std::vector<Worker*> workers_;  // each owned by its thread's finished() deleteLater
+    std::size_t next_ = 0;
+};
+
+}  // namespace appserver
