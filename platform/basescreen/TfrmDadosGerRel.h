@@ -1,0 +1,73 @@
+#pragma once
+#include "core/Api.h"
+#include "forms/Bevel.h"
+#include "forms/Events.h"
+#include "forms/Form.h"
+#include "forms/GroupBox.h"
+#include "forms/Label.h"
+#include "forms/Panel.h"
+#include "reportkit/ReportDesignerDialog.h"
+#include "utils/ButtonFlat.h"
+#include "utils/Messages.h"
+
+#include <string>
+
+class QPrinter;
+
+namespace pf {
+
+// The base of the report criteria screens: a toolbar with the report buttons, the group that
+// the derived screen fills with its criteria, the message table and the report component.
+// A derived screen adds its own "inherited" layout after this one, registers handlers under
+// the names below to take the events, and calls these methods from them to do the base's work.
+class PF_API TfrmDadosGerRel : public TForm {
+public:
+    explicit TfrmDadosGerRel(TComponent* owner = nullptr);
+    ~TfrmDadosGerRel() override;
+
+    TLabel* lblCodTela = nullptr;
+    TPanel* panMenu = nullptr;
+    TLabel* lblCodRel = nullptr;
+    TPanel* panBotoes = nullptr;
+    TButtonFlat* sbtPreview = nullptr;
+    TButtonFlat* sbtPrint = nullptr;
+    TButtonFlat* sbtReportEdit = nullptr;
+    TButtonFlat* sbtConfigImpr = nullptr;
+    TButtonFlat* sbtSalvarComo = nullptr;
+    TGroupBox* grbDadosRel = nullptr;
+    TBevel* bvlSeparator = nullptr;
+    TPanel* panRelat = nullptr;
+    TMessages* msgPadrao = nullptr;
+    TReportDesignerDialog* rpddPadrao = nullptr;
+
+    // Finds the definition of the report named by lblCodRel in the report directory and enables
+    // the report buttons; when it is missing, says so and lets the creation go on.
+    void FormCreate(TComponent* sender);
+    // A closed report screen is released; it is never kept hidden.
+    void FormClose(TComponent* sender, TCloseAction& action);
+    // The report actions: gather the query parameters through rpddPadrao and show them.
+    void sbtPreviewClick(TComponent* sender);
+    void sbtPrintClick(TComponent* sender);
+    void sbtReportEditClick(TComponent* sender);
+    // Printer setup, kept for the rest of the session.
+    void sbtConfigImprClick(TComponent* sender);
+    // Saves a copy of the report definition under a title the user gives.
+    void sbtSalvarComoClick(TComponent* sender);
+
+    // The definition file found at creation; empty when none was found.
+    const std::string& ReportPath() const { return reportPath_; }
+    // The printer that the setup chose, shared by every report screen of the session.
+    static QPrinter& SessionPrinter();
+
+private:
+    void registerHandlers();
+    void publishComponents();
+    void setReportButtonsEnabled(bool enabled);
+    // Reads the definition anew, so that a definition edited meanwhile is the one used.
+    void reloadDefinition();
+    void runReportAction(const std::string& action);
+
+    std::string reportPath_;
+};
+
+}  // namespace pf

@@ -1,0 +1,321 @@
+#include "basescreen/ParamsPreview.h"
+#include "basescreen/TfrmDadosGerRel.h"
+#include "core/Cp1252.h"
+#include "core/DateUtils.h"
+#include "forms/Application.h"
+#include "forms/DialogTestHooks.h"
+#include "reportkit/Params.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+// A report screen as a derived screen makes one: its own inherited layout sets the report code
+// and binds the report component's event; its handlers take the base's events by name and call
+// the base's methods.
+class TfrmTeste : public pf::TfrmDadosGerRel {
+public:
+    explicit TfrmTeste(pf::TComponent* owner) : TfrmDadosGerRel(owner)
+    {
+        AddLayout(":/basescreen_tests/TfrmTeste.json");
+        Handlers().Add<pf::TNotifyEvent>("FormCreate", [this](pf::TComponent* s) {
+            codeAtCreate = lblCodRel ? lblCodRel->Caption() : "<sem lblCodRel>";
+            TfrmDadosGerRel::FormCreate(s);
+            createFinished = true;
+        });
+        Handlers().Add<pf::TNotifyEvent>("sbtPreviewClick", [this](pf::TComponent* s) {
+            ++ownPreviewClicks;
+            TfrmDadosGerRel::sbtPreviewClick(s);
+        });
+        Handlers().Add<pf::TGetQueryParamsEvent>("rpddPadraoBeforeGetQueryParams",
+                                                 [this](pf::TParams& p, bool& flag) {
+                                                     if (fill) fill(p, flag);
+                                                 });
+    }
+
+    std::string codeAtCreate;
+    bool createFinished = false;
+    int ownPreviewClicks = 0;
+    std::function<void(pf::TParams&, bool&)> fill;
+};
+
+struct Preview {
+    std::string title;
+    std::vector<std::array<std::string, 3>> rows;  // name, kind, value
+};
+
+Preview capture(QDialog& window)
+{
+    Preview p;
+    p.title = pf::fromQStringLossy(window.windowTitle());
+    auto* table = window.findChild<QTableView*>(QStringLiteral("grdParams"));
+    if (!table) return p;
+    const QAbstractItemModel* m = table->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        std::array<std::string, 3> row;
+        for (int c = 0; c < 3; ++c) row[c] = pf::fromQStringLossy(m->index(r, c).data().toString());
+        p.rows.push_back(row);
+    }
+    return p;
+}
+
+class BaseScreenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_basescreen";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+
+    void SetUp() override
+    {
+        qputenv("DGX_REPORT_DIR", reports.path().toUtf8());
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        pf::DialogTestHooks::Record();
+        pf::DialogTestHooks::AnswerAll(pf::DialogAnswer{pf::mrOk, "", false});
+        oldHook = pf::SetParamsPreviewHook([this](QDialog& w) { previews.push_back(capture(w)); });
+    }
+
+    void TearDown() override
+    {
+        delete form.get();
+        pf::SetParamsPreviewHook(oldHook);
+        pf::DialogTestHooks::Reset();
+        qunsetenv("DGX_REPORT_DIR");
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    std::string reportDir() const { return reports.path().toStdString(); }
+    std::string definitionPath() const { return reportDir() + "/DGX512.json"; }
+    void writeDefinition(const std::string& json) { std::ofstream(definitionPath()) << json; }
+    void installShippedDefinition()
+    {
+        QFile::remove(QString::fromStdString(definitionPath()));
+        ASSERT_TRUE(QFile::copy(DGX_REPORTS_SOURCE_DIR "/DGX512.json", QString::fromStdString(definitionPath())));
+    }
+
+    TfrmTeste& create()
+    {
+        pf::Application().CreateForm(form);
+        return *form.get();
+    }
+
+    std::vector<pf::TButtonFlat*> buttons() const
+    {
+        return {form->sbtPreview, form->sbtPrint, form->sbtReportEdit, form->sbtConfigImpr, form->sbtSalvarComo};
+    }
+
+    std::vector<pf::ShownDialog> errors() const
+    {
+        std::vector<pf::ShownDialog> out;
+        for (const auto& d : pf::DialogTestHooks::Shown())
+            if (d.type == pf::TMsgDlgType::mtError) out.push_back(d);
+        return out;
+    }
+
+    QTemporaryDir reports;
+    QTemporaryDir data;
+    pf::Guarded<TfrmTeste> form;
+    std::vector<Preview> previews;
+    pf::ParamsPreviewHook oldHook;
+};
+
+TEST_F(BaseScreenTest, CreationFindsTheDefinitionOrSaysWhyNotAndCompletes)
+{
+    struct Case {
+        const char* label;
+        const char* definition;  // nullptr: no file; "": the shipped one
+        bool enabled;
+        std::string error;  // UTF-8, a part of the one message shown; empty: no message
+    };
+    const std::string dir = reportDir();
+    const Case cases[] = {
+        {"present", "", true, ""},
+        {"absent", nullptr, false,
+         "O arquivo contendo a definição do relatório de código 'DGX512' não foi encontrado no diretório '" + dir +
+             "'."},
+        {"malformed", R"({"code": "DGX512", "params": [)", false, "Definição de relatório '" + dir + "/DGX512.json'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(QString::fromStdString(definitionPath()));
+        if (c.definition && !*c.definition) installShippedDefinition();
+        else if (c.definition) writeDefinition(c.definition);
+        pf::DialogTestHooks::Record();
+
+        TfrmTeste& f = create();
+        EXPECT_TRUE(f.createFinished);  // the derived create handler went on after the base's
+        for (pf::TButtonFlat* b : buttons()) EXPECT_EQ(b->Enabled(), c.enabled) << b->Name();
+        EXPECT_EQ(f.ReportPath().empty(), !c.enabled);
+        const auto shown = errors();
+        if (c.error.empty()) {
+            EXPECT_TRUE(pf::DialogTestHooks::Shown().empty());
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(pf::toUtf8(shown[0].text).find(c.error), std::string::npos) << pf::toUtf8(shown[0].text);
+        }
+        delete form.get();
+    }
+}
+
+TEST_F(BaseScreenTest, DerivedLayoutIsReadBeforeCreateAndItsHandlersTakeTheEvents)
+{
+    installShippedDefinition();
+    TfrmTeste& f = create();
+    EXPECT_EQ(f.codeAtCreate, "DGX512");
+    EXPECT_EQ(f.rpddPadrao->ReportCode(), "DGX512");
+    EXPECT_EQ(f.lblCodTela->Caption(), "TST00001");
+    EXPECT_EQ(f.Name(), "frmTeste");
+    // The base's own part of the layout.
+    EXPECT_EQ(f.ClientWidth(), 399);
+    EXPECT_EQ(f.ClientHeight(), 260);
+    EXPECT_EQ(f.BorderStyle(), pf::TFormBorderStyle::bsSingle);
+    EXPECT_EQ(f.panMenu->Height() + f.grbDadosRel->Height(), 260);
+    EXPECT_EQ(f.grbDadosRel->Top(), f.panMenu->Height());
+    EXPECT_EQ(f.sbtSalvarComo->Hint(), "Salvar como");
+    EXPECT_EQ(f.msgPadrao->Msg("NovoCaption"), pf::cp("Título do relatório"));
+
+    f.sbtPreview->click();
+    EXPECT_EQ(f.ownPreviewClicks, 1);
+    ASSERT_EQ(previews.size(), 1u);  // and the base's action ran from the derived handler
+}
+
+TEST_F(BaseScreenTest, ReportActionsShowTheParametersTheEventFilled)
+{
+    installShippedDefinition();
+    TfrmTeste& f = create();
+    const double day = *pf::EncodeDate(2024, 3, 5);
+    f.fill = [day](pf::TParams& p, bool&) {
+        p.ParamByName("P_CDFILIAL").SetAsString("0001");
+        p.ParamByName("P_INIORCA").SetAsString("");
+        p.ParamByName("P_INIDTENTRSAID").SetAsVariant(pf::Variant(pf::DateTime{day + 0.5}));
+        p.ParamByName("P_TCDCLIENTE").SetAsVariant(pf::Variant("T"));
+    };
+    struct Case {
+        pf::TButtonFlat* button;
+        const char* action;
+    };
+    const Case cases[] = {{f.sbtPreview, "Visualizar"}, {f.sbtPrint, "Imprimir"}, {f.sbtReportEdit, "Editar relatório"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        previews.clear();
+        c.button->click();
+        ASSERT_EQ(previews.size(), 1u);
+        const Preview& p = previews[0];
+        EXPECT_EQ(pf::toUtf8(p.title).rfind(c.action, 0), 0u) << pf::toUtf8(p.title);
+        EXPECT_NE(p.title.find("DGX512"), std::string::npos);
+        ASSERT_EQ(p.rows.size(), 12u);
+        auto row = [&](const char* name) {
+            for (const auto& r : p.rows)
+                if (r[0] == name) return r;
+            return std::array<std::string, 3>{};
+        };
+        EXPECT_EQ(row("P_CDFILIAL"), (std::array<std::string, 3>{"P_CDFILIAL", "Texto", "0001"}));
+        EXPECT_EQ(row("P_INIORCA"), (std::array<std::string, 3>{"P_INIORCA", "Texto", ""}));
+        EXPECT_EQ(row("P_INIDTENTRSAID"), (std::array<std::string, 3>{"P_INIDTENTRSAID", "Data/hora", "05/03/2024"}));
+        EXPECT_EQ(row("P_TCDCLIENTE"), (std::array<std::string, 3>{"P_TCDCLIENTE", "Texto", "T"}));
+        EXPECT_EQ(row("P_CDDEPTO"), (std::array<std::string, 3>{"P_CDDEPTO", "Nulo", ""}));
+    }
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(BaseScreenTest, AGuardWithoutItsFlagIsReportedByNameAndTheScreenStaysUsable)
+{
+    writeDefinition(R"({"code": "DGX512", "params": [{"name": "P_CDCLIENTE"}, {"name": "P_CDDEPTO"},
+                                                     {"name": "P_TCDDEPTO"}]})");
+    TfrmTeste& f = create();
+    // The client group as a criteria screen fills it: the guard, then its flag.
+    f.fill = [](pf::TParams& p, bool&) {
+        if (pf::ExistParam(p, "P_CDCLIENTE")) {
+            p.ParamByName("P_CDCLIENTE").SetAsVariant(pf::Variant(""));
+            p.ParamByName("P_TCDCLIENTE").SetAsVariant(pf::Variant("T"));
+        }
+    };
+    f.sbtPreview->click();
+    EXPECT_TRUE(previews.empty());
+    auto shown = errors();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(pf::cp("Parâmetro 'P_TCDCLIENTE' não encontrado.")), std::string::npos)
+        << pf::toUtf8(shown[0].text);
+    EXPECT_NE(shown[0].text.find("DGX512"), std::string::npos);
+
+    // Still usable: the buttons stay on, and once the definition declares the flag the same
+    // screen runs the action (each action reads the definition anew).
+    for (pf::TButtonFlat* b : buttons()) EXPECT_TRUE(b->Enabled());
+    writeDefinition(R"({"code": "DGX512", "params": [{"name": "P_CDCLIENTE"}, {"name": "P_TCDCLIENTE"}]})");
+    f.sbtPrint->click();
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0].rows.size(), 2u);
+    EXPECT_EQ(errors().size(), 1u);
+}
+
+TEST_F(BaseScreenTest, CancelFromTheEventEndsTheActionSilently)
+{
+    installShippedDefinition();
+    TfrmTeste& f = create();
+    f.fill = [](pf::TParams&, bool& cancel) { cancel = true; };
+    f.sbtPreview->click();
+    EXPECT_TRUE(previews.empty());
+    EXPECT_TRUE(pf::DialogTestHooks::Shown().empty());
+}
+
+TEST_F(BaseScreenTest, ClosingReleasesTheScreen)
+{
+    installShippedDefinition();
+    create();
+    pf::TCloseAction action = pf::TCloseAction::caHide;
+    form->FormClose(form.get(), action);
+    EXPECT_EQ(action, pf::TCloseAction::caFree);
+    form->Show();
+    form->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form);
+}
+
+TEST_F(BaseScreenTest, SalvarComoWritesRetitledCopiesAndNeverOverwrites)
+{
+    installShippedDefinition();
+    TfrmTeste& f = create();
+    const std::string title = pf::cp("Devoluções de março");
+    for (int i = 0; i < 2; ++i) {
+        pf::DialogTestHooks::AnswerNext(pf::DialogAnswer{pf::mrOk, title, false});
+        f.sbtSalvarComo->click();
+    }
+    ASSERT_TRUE(errors().empty());
+    const QDir copies(data.path() + QStringLiteral("/dgx51200/reports"));
+    const QStringList files = copies.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files, (QStringList{QStringLiteral("DGX512_Devolucoes_de_marco-2.json"),
+                                  QStringLiteral("DGX512_Devolucoes_de_marco.json")}));
+    QFile copy(copies.filePath(files[1]));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    const QJsonObject obj = QJsonDocument::fromJson(copy.readAll()).object();
+    EXPECT_EQ(obj.value(u"title").toString(), QStringLiteral("Devoluções de março"));
+    EXPECT_EQ(obj.value(u"params").toArray().size(), 12);
+
+    // The prompt asked with the base screen's own texts; a cancel writes nothing.
+    const auto& shown = pf::DialogTestHooks::Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].caption, pf::cp("Título do relatório"));
+    pf::DialogTestHooks::AnswerNext(pf::DialogAnswer{pf::mrCancel, title, false});
+    f.sbtSalvarComo->click();
+    EXPECT_EQ(copies.entryList({QStringLiteral("*.json")}, QDir::Files).size(), 2);
+}
+
+}  // namespace
