@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Api.h"
+#include "core/Exceptions.h"
 #include "core/Variant.h"
 
 #include <cstdint>

@@ -1,0 +1,240 @@
+#include "midtier/DataPacket.h"
+
+#include "core/Cp1252.h"
+#include "core/Variant.h"
+#include "midtier/MsgReader.h"
+#include "midtier/MsgWriter.h"
+#include "midtier/PacketFormat.h"
+#include "midtier/TextCodec.h"
+
+#include <cstring>
+#include <set>
+
+namespace pf {
+
+using wire::detail::MsgReader;
+using wire::detail::MsgType;
+
+// Every cell's text lies in one buffer, back to back; a cell is only the offset where its text
+// ends. Numbers are kept a second time as doubles, for the numeric columns alone.
+namespace {
+struct PacketData {
+    std::vector<FieldDef> fields;
+    std::vector<int> numericColumn;  // per field: its column among the numeric ones, or -1
+    std::size_t numericCount = 0;
+    std::size_t rows = 0;
+    std::string text;
+    std::vector<std::uint32_t> ends;
+    std::vector<std::uint64_t> nullBits;
+    std::vector<double> numbers;
+
+    std::size_t cell(std::size_t row, std::size_t field) const
+    {
+        if (row >= rows || field >= fields.size())
+            throw Exception(cp("Pacote de dados: linha ") + std::to_string(row) + cp(" ou campo ") +
+                            std::to_string(field) + cp(" fora dos limites."));
+        return row * fields.size() + field;
+    }
+};
+
+[[noreturn]] void failPacket(const std::string& what, std::size_t position)
+{
+    throw Exception(cp("Pacote de dados inválido (byte ") + std::to_string(position) + "): " + what + ".");
+}
+
+class Decoder {
+public:
+    Decoder(std::string_view bytes, PacketData& p) : r_(bytes, failPacket), p_(p) {}
+
+    void Run()
+    {
+        const std::uint32_t n = r_.ReadArray();
+        if (n != 4) r_.Fail(cp("esperada uma lista de 4 elementos, encontrados ") + std::to_string(n));
+        const std::int64_t version = r_.ReadInt();
+        if (version != packet::kVersion) r_.Fail(cp("versão ") + std::to_string(version) + cp(" desconhecida"));
+        readFields();
+        const std::int64_t rows = r_.ReadInt();
+        if (rows < 0 || rows > UINT32_MAX) r_.Fail(cp("número de linhas inválido (") + std::to_string(rows) + ")");
+        p_.rows = static_cast<std::size_t>(rows);
+        const std::uint32_t values = r_.ReadArray();
+        const std::size_t nf = p_.fields.size();
+        if (values != p_.rows * nf)
+            r_.Fail(std::to_string(values) + cp(" valores para ") + std::to_string(p_.rows) + cp(" linhas de ") +
+                    std::to_string(nf) + " campos");
+        if (nf == 0 && p_.rows != 0) r_.Fail(cp("linhas sem campos"));
+        readValues(values);
+        r_.ExpectEnd();
+        p_.text.resize(used_);
+        p_.text.shrink_to_fit();
+    }
+
+private:
+    void readFields()
+    {
+        const std::uint32_t n = r_.ReadArray();
+        std::set<std::string_view> seen;
+        p_.fields.reserve(n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (r_.ReadArray() != 3) r_.Fail(cp("definição de campo sem nome, tipo e tamanho"));
+            const std::string_view name = r_.ReadStr();
+            if (!packet::IsAsciiName(name)) r_.Fail(cp("nome de campo inválido"));
+            if (!seen.insert(name).second) r_.Fail(cp("campo '") + std::string(name) + cp("' repetido"));
+            const std::int64_t type = r_.ReadInt();
+            if (type < 0 || type > static_cast<std::int64_t>(FieldType::Date))
+                r_.Fail(cp("campo '") + std::string(name) + cp("' de tipo desconhecido (") + std::to_string(type) + ")");
+            const std::int64_t size = r_.ReadInt();
+            const auto ftype = static_cast<FieldType>(type);
+            if (size < 0 || size > INT32_MAX || (ftype == FieldType::String && size == 0))
+                r_.Fail(cp("campo '") + std::string(name) + cp("' com tamanho inválido (") + std::to_string(size) + ")");
+            p_.fields.push_back(FieldDef{std::string(name), ftype, static_cast<int>(size)});
+            const bool numeric = ftype != FieldType::String;
+            p_.numericColumn.push_back(numeric ? static_cast<int>(p_.numericCount++) : -1);
+        }
+    }
+
+    void readValues(std::uint32_t count)
+    {
+        const std::size_t nf = p_.fields.size();
+        std::vector<bool> lossy(nf);
+        for (std::size_t f = 0; f < nf; ++f) lossy[f] = packet::IsNameField(p_.fields[f].name);
+        // UTF-8 is never shorter than Windows-1252, so what is left of the packet bounds the
+        // texts: they are written straight into that room and the buffer is cut to size after.
+        p_.text.resize(r_.Left());
+        used_ = 0;
+        p_.ends.reserve(count);
+        p_.nullBits.assign((count + 63) / 64, 0);
+        p_.numbers.reserve(p_.rows * p_.numericCount);
+        for (std::size_t row = 0; row < p_.rows; ++row) {
+            for (std::size_t f = 0; f < nf; ++f) {
+                const FieldDef& def = p_.fields[f];
+                if (r_.TryNil()) {
+                    const std::size_t i = row * nf + f;
+                    p_.nullBits[i / 64] |= std::uint64_t{1} << (i % 64);
+                    if (def.type != FieldType::String) p_.numbers.push_back(0.0);
+                } else if (def.type == FieldType::String) {
+                    readText(row, def, lossy[f]);
+                } else {
+                    readNumber(row, def);
+                }
+                if (used_ > UINT32_MAX) r_.Fail(cp("textos grandes demais"));
+                p_.ends.push_back(static_cast<std::uint32_t>(used_));
+            }
+        }
+    }
+
+    void readText(std::size_t row, const FieldDef& def, bool lossy)
+    {
+        std::string_view utf8;
+        if (!r_.TryStr(utf8)) wrongType(row, def);
+        std::size_t length = 0;
+        using wire::detail::TextResult;
+        switch (wire::detail::ToCp1252(utf8, lossy, p_.text.data() + used_, length)) {
+        case TextResult::Ok: break;
+        case TextResult::Malformed: r_.Fail(at(row, def) + cp("texto com UTF-8 inválido"));
+        case TextResult::Unmappable: r_.Fail(at(row, def) + cp("caractere que o Windows-1252 não representa"));
+        }
+        used_ += length;
+        if (length > static_cast<std::size_t>(def.size))
+            r_.Fail(at(row, def) + cp("texto de ") + std::to_string(length) + cp(" caracteres excede o tamanho ") +
+                    std::to_string(def.size));
+    }
+
+    void readNumber(std::size_t row, const FieldDef& def)
+    {
+        Variant value;
+        const MsgType type = r_.Peek();
+        if (def.type == FieldType::Integer && type == MsgType::Int) {
+            value = Variant(r_.ReadInt());
+            p_.numbers.push_back(static_cast<double>(value.asInt()));
+        } else if (def.type == FieldType::Float && type == MsgType::Float) {
+            value = Variant(r_.ReadFloat());
+            p_.numbers.push_back(value.asDouble());
+        } else if (def.type == FieldType::Date && type == MsgType::Ext) {
+            const auto ext = r_.ReadExt();
+            if (ext.type != wire::detail::kExtDate || ext.data.size() != 8) wrongType(row, def);
+            value = Variant(DateTime{wire::detail::DateFromExt(ext.data)});
+            p_.numbers.push_back(value.asDate().days);
+        } else {
+            wrongType(row, def);
+        }
+        // A number's text may be longer than its MessagePack form, so it may need more room.
+        const std::string text = VarToStr(value);
+        if (p_.text.size() - used_ < text.size() + r_.Left()) p_.text.resize(used_ + text.size() + r_.Left());
+        std::memcpy(p_.text.data() + used_, text.data(), text.size());
+        used_ += text.size();
+    }
+
+    std::string at(std::size_t row, const FieldDef& def) const
+    {
+        return cp("linha ") + std::to_string(row + 1) + cp(", campo '") + def.name + "': ";
+    }
+
+    [[noreturn]] void wrongType(std::size_t row, const FieldDef& def)
+    {
+        r_.Fail(at(row, def) + cp("esperado ") + cp(packet::TypeName(def.type)) + cp(", encontrado ") +
+                cp(wire::detail::MsgTypeName(r_.Peek())));
+    }
+
+    MsgReader r_;
+    PacketData& p_;
+    std::size_t used_ = 0;  // bytes of p_.text that hold texts
+};
+
+}  // namespace
+
+struct DataPacket::Impl : PacketData {};
+
+DataPacket::DataPacket() : d_(std::make_unique<Impl>()) {}
+DataPacket::~DataPacket() = default;
+DataPacket::DataPacket(DataPacket&&) noexcept = default;
+DataPacket& DataPacket::operator=(DataPacket&&) noexcept = default;
+
+DataPacket DataPacket::Decode(std::string_view bytes)
+{
+    DataPacket packet;
+    Decoder(bytes, *packet.d_).Run();
+    return packet;
+}
+
+const std::vector<FieldDef>& DataPacket::Fields() const { return d_->fields; }
+
+int DataPacket::FieldIndex(std::string_view name) const
+{
+    for (std::size_t i = 0; i < d_->fields.size(); ++i)
+        if (d_->fields[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::size_t DataPacket::RowCount() const { return d_->rows; }
+
+bool DataPacket::IsNull(std::size_t row, std::size_t field) const
+{
+    const std::size_t i = d_->cell(row, field);
+    return (d_->nullBits[i / 64] >> (i % 64)) & 1;
+}
+
+std::string_view DataPacket::Text(std::size_t row, std::size_t field) const
+{
+    const std::size_t i = d_->cell(row, field);
+    const std::uint32_t begin = i == 0 ? 0 : d_->ends[i - 1];
+    return std::string_view(d_->text.data() + begin, d_->ends[i] - begin);
+}
+
+double DataPacket::Number(std::size_t row, std::size_t field) const
+{
+    d_->cell(row, field);  // bounds
+    const int column = d_->numericColumn[field];
+    if (column < 0) throw Exception(cp("Campo '") + d_->fields[field].name + cp("' do pacote de dados não é numérico."));
+    return d_->numbers[row * d_->numericCount + static_cast<std::size_t>(column)];
+}
+
+std::size_t DataPacket::MemoryBytes() const
+{
+    std::size_t n = sizeof(Impl) + d_->text.capacity() + d_->ends.capacity() * sizeof(std::uint32_t) +
+                    d_->nullBits.capacity() * sizeof(std::uint64_t) + d_->numbers.capacity() * sizeof(double) +
+                    d_->numericColumn.capacity() * sizeof(int);
+    for (const FieldDef& f : d_->fields) n += sizeof(FieldDef) + f.name.capacity();
+    return n;
+}
+
+}  // namespace pf

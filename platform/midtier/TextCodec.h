@@ -1,0 +1,27 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Text conversion on the wire path: UTF-8 outside, Windows-1252 inside. Unlike the general
+// conversions of the core library these append to a buffer the caller keeps, so that decoding
+// a data packet writes every text straight into its one buffer.
+namespace pf::wire::detail {
+
+enum class TextResult { Ok, Malformed, Unmappable };
+
+// Appends the Windows-1252 form of utf8 to out. With lossy, a character Windows-1252 cannot
+// hold becomes '?'; without it the result is Unmappable. Malformed UTF-8 (overlong forms,
+// surrogates, cut sequences) is always refused. On failure out keeps what it held before.
+TextResult AppendCp1252(std::string_view utf8, bool lossy, std::string& out);
+// The same into raw room of at least utf8.size() bytes; written is the length of the result.
+TextResult ToCp1252(std::string_view utf8, bool lossy, char* out, std::size_t& written);
+
+// Appends the UTF-8 form of cp1252 to out; false (out unchanged) when the text holds one of
+// the bytes that Windows-1252 leaves undefined.
+bool AppendUtf8(std::string_view cp1252, std::string& out);
+
+// Characters of well-formed UTF-8 (its bytes that are not continuation bytes).
+std::size_t Utf8Length(std::string_view utf8);
+
+}  // namespace pf::wire::detail

@@ -1,0 +1,203 @@
+#include "midtier/Wire.h"
+
+#include "core/Cp1252.h"
+#include "midtier/VariantCodec.h"
+
+namespace pf::wire {
+namespace {
+
+using detail::MsgPacker;
+using detail::MsgReader;
+using detail::StringSink;
+using detail::VariantWriter;
+
+// Message tags: the first element of every request and response array.
+constexpr std::int64_t kTagOpen = 0;
+constexpr std::int64_t kTagCall = 1;
+constexpr std::int64_t kTagOk = 0;
+constexpr std::int64_t kTagError = 1;
+
+// A message being written: the packer writes into out, the frame's payload.
+struct Encoder {
+    std::string out;
+    StringSink sink{&out};
+    MsgPacker pk{sink};
+    VariantWriter w{pk, sink};
+};
+
+[[noreturn]] void failMessage(const std::string& what, std::size_t position)
+{
+    throw WireError(cp("Mensagem inválida do protocolo (byte ") + std::to_string(position) + "): " + what + ".");
+}
+
+void expectCount(MsgReader& r, std::uint32_t have, std::uint32_t want, const char* message)
+{
+    if (have != want)
+        r.Fail(cp(message) + cp(" com ") + std::to_string(have) + cp(" elementos, esperados ") +
+               std::to_string(want));
+}
+
+void writeArgs(MsgPacker& pk, VariantWriter& w, const std::vector<Variant>& values)
+{
+    pk.pack_array(static_cast<std::uint32_t>(values.size()));
+    for (const Variant& v : values) w.Write(v, 1);
+}
+
+std::vector<Variant> readArgs(MsgReader& r)
+{
+    const std::uint32_t n = r.ReadArray();
+    std::vector<Variant> values;
+    values.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) values.push_back(detail::ReadVariant(r, 1));
+    return values;
+}
+
+}  // namespace
+
+std::string EncodeRequest(const Request& request)
+{
+    Encoder e;
+    MsgPacker& pk = e.pk;
+    VariantWriter& w = e.w;
+    if (const auto* open = std::get_if<OpenRequest>(&request)) {
+        pk.pack_array(3);
+        pk.pack_int64(kTagOpen);
+        w.WriteText(open->serverName, "o nome do servidor");
+        pk.pack_int64(open->version);
+    } else {
+        const auto& call = std::get<CallRequest>(request);
+        pk.pack_array(3);
+        pk.pack_int64(kTagCall);
+        w.WriteText(call.method, "o nome do método");
+        writeArgs(pk, w, call.args);
+    }
+    return std::move(e.out);
+}
+
+Request DecodeRequest(std::string_view payload)
+{
+    MsgReader r(payload, failMessage);
+    const std::uint32_t n = r.ReadArray();
+    if (n == 0) r.Fail(cp("pedido vazio"));
+    const std::int64_t tag = r.ReadInt();
+    Request result;
+    if (tag == kTagOpen) {
+        expectCount(r, n, 3, "pedido de abertura");
+        OpenRequest open;
+        open.serverName = detail::ReadText(r);
+        const std::int64_t version = r.ReadInt();
+        if (version < INT32_MIN || version > INT32_MAX) r.Fail(cp("versão do protocolo fora dos limites"));
+        open.version = static_cast<int>(version);
+        result = std::move(open);
+    } else if (tag == kTagCall) {
+        expectCount(r, n, 3, "chamada");
+        CallRequest call;
+        call.method = detail::ReadText(r);
+        call.args = readArgs(r);
+        result = std::move(call);
+    } else {
+        r.Fail(cp("tipo de pedido desconhecido (") + std::to_string(tag) + ")");
+    }
+    r.ExpectEnd();
+    return result;
+}
+
+std::string EncodeResponse(const Response& response)
+{
+    Encoder e;
+    MsgPacker& pk = e.pk;
+    VariantWriter& w = e.w;
+    if (response.ok) {
+        pk.pack_array(3);
+        pk.pack_int64(kTagOk);
+        w.Write(response.result);
+        writeArgs(pk, w, response.byRef);
+    } else {
+        // A message is only shown, so a byte without a character must not cost the user the
+        // whole message: it travels as U+FFFD.
+        const std::string utf8 = toUtf8(response.errorMessage);
+        pk.pack_array(2);
+        pk.pack_int64(kTagError);
+        pk.pack_str(static_cast<std::uint32_t>(utf8.size()));
+        pk.pack_str_body(utf8.data(), static_cast<std::uint32_t>(utf8.size()));
+    }
+    return std::move(e.out);
+}
+
+Response DecodeResponse(std::string_view payload)
+{
+    MsgReader r(payload, failMessage);
+    const std::uint32_t n = r.ReadArray();
+    if (n == 0) r.Fail(cp("resposta vazia"));
+    const std::int64_t tag = r.ReadInt();
+    Response response;
+    if (tag == kTagOk) {
+        expectCount(r, n, 3, "resposta");
+        response.ok = true;
+        response.result = detail::ReadVariant(r);
+        response.byRef = readArgs(r);
+    } else if (tag == kTagError) {
+        expectCount(r, n, 2, "resposta de falha");
+        response.ok = false;
+        response.errorMessage = detail::ReadText(r, /*lossy=*/true);
+    } else {
+        r.Fail(cp("tipo de resposta desconhecido (") + std::to_string(tag) + ")");
+    }
+    r.ExpectEnd();
+    return response;
+}
+
+std::string Frame(std::string_view payload, std::uint32_t maxFrame)
+{
+    if (payload.size() > maxFrame)
+        throw WireError(cp("Mensagem de ") + std::to_string(payload.size()) +
+                        cp(" bytes acima do limite de ") + std::to_string(maxFrame) +
+                        cp(" bytes do protocolo."));
+    const auto n = static_cast<std::uint32_t>(payload.size());
+    std::string out;
+    out.reserve(4 + payload.size());
+    out += static_cast<char>(n >> 24);
+    out += static_cast<char>(n >> 16);
+    out += static_cast<char>(n >> 8);
+    out += static_cast<char>(n);
+    out.append(payload);
+    return out;
+}
+
+namespace {
+std::uint32_t prefixAt(const std::string& buffer, std::size_t offset)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(buffer.data() + offset);
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+}  // namespace
+
+void FrameReader::Feed(const char* data, std::size_t size)
+{
+    // Once the next prefix is known to be over the limit nothing more is kept: Next reports it.
+    if (Buffered() >= 4 && prefixAt(buffer_, offset_) > maxFrame_) return;
+    buffer_.append(data, size);
+    if (Buffered() >= 4 && prefixAt(buffer_, offset_) > maxFrame_) buffer_.resize(offset_ + 4);
+}
+
+std::optional<std::string> FrameReader::Next()
+{
+    if (Buffered() < 4) return std::nullopt;
+    const std::uint32_t n = prefixAt(buffer_, offset_);
+    if (n > maxFrame_)
+        throw WireError(cp("Quadro de ") + std::to_string(n) + cp(" bytes anunciado, acima do limite de ") +
+                        std::to_string(maxFrame_) + cp(" bytes do protocolo."));
+    if (Buffered() - 4 < n) return std::nullopt;
+    std::string payload(buffer_, offset_ + 4, n);
+    offset_ += 4 + std::size_t{n};
+    if (offset_ == buffer_.size()) {
+        buffer_.clear();
+        offset_ = 0;
+    } else if (offset_ > buffer_.size() / 2) {
+        buffer_.erase(0, offset_);
+        offset_ = 0;
+    }
+    return payload;
+}
+
+}  // namespace pf::wire
