@@ -1,0 +1,373 @@
+#include "forms/Control.h"
+
+#include "core/Cp1252.h"
+#include "core/Layout.h"
+#include "forms/ControlEventFilter.h"
+#include "forms/Form.h"
+#include "forms/LayoutEnums.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace pf {
+
+TControl* NearestControl(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* c = dynamic_cast<TControl*>(w)) return c;
+    return nullptr;
+}
+
+bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Tab belongs to the form's navigation; a key that the focused control ignored and Qt
+        // hands on to its parents is not the parent's key-down.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
+        QWidget* focus = QApplication::focusWidget();
+        TControl* owner = focus ? NearestControl(focus) : nullptr;
+        if (owner != &control_ && !(owner == nullptr && control_.Form() == &control_)) return false;
+        std::uint16_t vk = VirtualKeyOf(*key);
+        if (vk == 0) return false;
+        return !control_.DoKeyDown(vk, ShiftStateOf(*key));
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!control_.clickOnMouseRelease_) return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && control_.Widget()->rect().contains(mouse->position().toPoint()))
+            control_.DoClick();
+        return false;
+    }
+    case QEvent::Resize:
+        control_.AlignControls();
+        return false;
+    default:
+        return false;
+    }
+    (void)watched;
+}
+
+TControl::TControl(TComponent* owner, QWidget* self) : TComponent(owner), widget_(self)
+{
+    filter_ = new ControlEventFilter(*this);
+    widget_->installEventFilter(filter_);
+    UpdateFocusPolicy();
+}
+
+TControl::~TControl()
+{
+    widget_->removeEventFilter(filter_);
+    delete filter_;
+    // A form going away has already let its controls go.
+    if (QWidget* window = widget_->window(); window != widget_)
+        if (auto* form = dynamic_cast<TForm*>(window)) form->ControlDestroyed(this);
+    for (TControl* child : children_) child->parent_ = nullptr;
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+}
+
+TForm* TControl::Form() const { return dynamic_cast<TForm*>(widget_->window()); }
+
+void TControl::SetParent(TControl* parent)
+{
+    if (parent == parent_) return;
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    parent_ = parent;
+    const QRect place = widget_->geometry();
+    widget_->setParent(parent ? parent->Widget() : nullptr);
+    widget_->setGeometry(place);
+    if (parent) parent->children_.push_back(this);
+    // A widget given a new parent is hidden until shown again; one whose parent is not on
+    // screen yet appears together with it.
+    if (!visible_) widget_->hide();
+    else if (parent && parent->Widget()->isVisible()) widget_->show();
+    UpdateToolTip();
+    if (parent) parent->AlignControls();
+}
+
+int TControl::Left() const { return widget_->geometry().left(); }
+int TControl::Top() const { return widget_->geometry().top(); }
+int TControl::Width() const { return widget_->geometry().width(); }
+int TControl::Height() const { return widget_->geometry().height(); }
+void TControl::SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
+void TControl::SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
+void TControl::SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
+void TControl::SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    if (parent_ && align_ != TAlign::alNone) parent_->AlignControls();
+}
+
+void TControl::SetEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    widget_->setEnabled(enabled);
+}
+
+void TControl::SetVisible(bool visible)
+{
+    visible_ = visible;
+    widget_->setVisible(visible);
+    if (parent_ && align_ != TAlign::alNone) parent_->AlignControls();
+}
+
+void TControl::SetHint(const std::string& hint)
+{
+    hint_ = hint;
+    UpdateToolTip();
+}
+
+void TControl::SetShowHint(bool show)
+{
+    showHint_ = show;
+    parentShowHint_ = false;
+    UpdateToolTip();
+}
+
+void TControl::SetParentShowHint(bool fromParent)
+{
+    parentShowHint_ = fromParent;
+    UpdateToolTip();
+}
+
+bool TControl::EffectiveShowHint() const
+{
+    if (parentShowHint_ && parent_) return parent_->EffectiveShowHint();
+    return showHint_;
+}
+
+void TControl::UpdateToolTip()
+{
+    widget_->setToolTip(EffectiveShowHint() ? toQString(hint_) : QString());
+    for (TControl* child : children_) child->UpdateToolTip();
+}
+
+void TControl::SetTabOrder(int order) { tabOrder_ = order; }
+
+void TControl::SetTabStop(bool stop) { tabStop_ = stop; }
+
+void TControl::SetColor(TColor color)
+{
+    color_ = color;
+    const QColor c = ToQColor(color);
+    if (c.isValid()) ApplyColor(c);
+}
+
+void TControl::ApplyColor(const QColor& color)
+{
+    QPalette p = widget_->palette();
+    p.setColor(QPalette::Window, color);
+    widget_->setPalette(p);
+    widget_->setAutoFillBackground(true);
+}
+
+TFont TControl::Font() const
+{
+    if (ownFont_) return *ownFont_;
+    return parent_ ? parent_->Font() : TFont{};
+}
+
+void TControl::SetFont(const TFont& font)
+{
+    ownFont_ = font;
+    widget_->setFont(ToQFont(font));
+    QPalette p = widget_->palette();
+    const QColor text = ToQColor(font.Color);
+    if (text.isValid())
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(role, text);
+    widget_->setPalette(p);
+}
+
+void TControl::SetParentFont(bool fromParent)
+{
+    if (!fromParent) {
+        SetFont(Font());
+        return;
+    }
+    ownFont_.reset();
+    widget_->setFont(QFont());
+    if (parent_) {
+        const QPalette from = parent_->Widget()->palette();
+        QPalette p = widget_->palette();
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(role, from.color(role));
+        widget_->setPalette(p);
+    }
+}
+
+void TControl::SetAlign(TAlign align)
+{
+    align_ = align;
+    if (parent_) parent_->AlignControls();
+}
+
+void TControl::AlignControls()
+{
+    // Setting a child's place raises resizes that come back here.
+    static bool aligning = false;
+    if (aligning) return;
+    aligning = true;
+    QRect free = widget_->rect();
+    for (TControl* c : children_) {
+        if (c->align_ == TAlign::alNone || !c->visible_) continue;
+        QRect r = c->widget_->geometry();
+        switch (c->align_) {
+        case TAlign::alTop: r = QRect(free.left(), free.top(), free.width(), r.height()); free.setTop(r.bottom() + 1); break;
+        case TAlign::alBottom: r = QRect(free.left(), free.bottom() + 1 - r.height(), free.width(), r.height()); free.setBottom(r.top() - 1); break;
+        case TAlign::alLeft: r = QRect(free.left(), free.top(), r.width(), free.height()); free.setLeft(r.right() + 1); break;
+        case TAlign::alRight: r = QRect(free.right() + 1 - r.width(), free.top(), r.width(), free.height()); free.setRight(r.left() - 1); break;
+        case TAlign::alClient: r = free; break;
+        case TAlign::alNone: break;
+        }
+        c->widget_->setGeometry(r);
+    }
+    aligning = false;
+}
+
+std::string TControl::AccessibleName() const { return accessibleName_ ? *accessibleName_ : DefaultAccessibleName(); }
+
+void TControl::SetAccessibleName(const std::string& name)
+{
+    accessibleName_ = name;
+    UpdateAccessibleName();
+}
+
+void TControl::UpdateAccessibleName() { widget_->setAccessibleName(toQString(AccessibleName())); }
+
+void TControl::UpdateFocusPolicy() { widget_->setFocusPolicy(TakesFocus() ? Qt::StrongFocus : Qt::NoFocus); }
+
+void TControl::SetClickOnMouseRelease(bool on) { clickOnMouseRelease_ = on; }
+
+bool TControl::CanFocus() const
+{
+    if (!TakesFocus() || !widget_->isEnabled()) return false;
+    return widget_->isVisibleTo(widget_->window());
+}
+
+bool TControl::Focused() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && NearestControl(focus) == this;
+}
+
+void TControl::SetFocus()
+{
+    if (!CanFocus())
+        throw Exception(cp("Não é possível mover o foco para '") + Name() +
+                        cp("': o controle está desabilitado, invisível ou não recebe foco."));
+    TForm* form = Form();
+    if (form && form != this) form->FocusControl(this);
+    else widget_->setFocus(Qt::OtherFocusReason);
+}
+
+bool TControl::EventsMuted() const
+{
+    for (const TComponent* c = this; c; c = c->Owner())
+        if (c->IsLoading()) return true;
+    return false;
+}
+
+void TControl::DoClick()
+{
+    if (EventsMuted() || !OnClick) return;
+    const TNotifyEvent fn = OnClick;
+    Dispatch([&] { fn(this); });
+}
+
+void TControl::DoEnter()
+{
+    if (EventsMuted() || !OnEnter) return;
+    const TNotifyEvent fn = OnEnter;
+    Dispatch([&] { fn(this); });
+}
+
+void TControl::DoExit()
+{
+    if (EventsMuted() || !OnExit) return;
+    const TNotifyEvent fn = OnExit;
+    Dispatch([&] { fn(this); });
+}
+
+bool TControl::DoKeyDown(std::uint16_t& key, TShiftState shift)
+{
+    if (EventsMuted()) return true;
+    TForm* form = Form();
+    if (form && form != this && form->KeyPreview() && form->OnKeyDown) {
+        const TKeyEvent fn = form->OnKeyDown;
+        Dispatch([&] { fn(form, key, shift); });
+        if (key == 0) return false;
+    }
+    if (OnKeyDown) {
+        const TKeyEvent fn = OnKeyDown;
+        Dispatch([&] { fn(this, key, shift); });
+        if (key == 0) return false;
+    }
+    return true;
+}
+
+void TControl::SetName(const std::string& name)
+{
+    TComponent::SetName(name);
+    widget_->setObjectName(toQString(name));
+    widget_->setAccessibleDescription(toQString(name));
+}
+
+void TControl::SetParentComponent(TComponent* parent)
+{
+    if (auto* control = dynamic_cast<TControl*>(parent)) SetParent(control);
+}
+
+void TControl::Loaded()
+{
+    UpdateAccessibleName();
+    UpdateToolTip();
+    AlignControls();
+}
+
+void TControl::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+{
+    if (name == "Left") SetLeft(ctx.Int(value));
+    else if (name == "Top") SetTop(ctx.Int(value));
+    else if (name == "Width") SetWidth(ctx.Int(value));
+    else if (name == "Height") SetHeight(ctx.Int(value));
+    else if (name == "Enabled") SetEnabled(ctx.Bool(value));
+    else if (name == "Visible") SetVisible(ctx.Bool(value));
+    else if (name == "Hint") SetHint(ctx.Text(value));
+    else if (name == "ShowHint") SetShowHint(ctx.Bool(value));
+    else if (name == "ParentShowHint") SetParentShowHint(ctx.Bool(value));
+    else if (name == "TabOrder") SetTabOrder(ctx.Int(value));
+    else if (name == "TabStop") SetTabStop(ctx.Bool(value));
+    else if (name == "Color") SetColor(ReadColor(value, ctx));
+    else if (name == "ParentColor") { /* Qt hands the parent's palette down unless Color is given */ ctx.Bool(value); }
+    else if (name == "Font") {
+        TFont font = Font();
+        ReadFont(font, value, ctx);
+        SetFont(font);
+    } else if (name == "ParentFont") SetParentFont(ctx.Bool(value));
+    else if (name == "Align")
+        SetAlign(ReadEnum<TAlign>(value, ctx,
+                                  {{"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}, {"alBottom", TAlign::alBottom},
+                                   {"alLeft", TAlign::alLeft}, {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient}}));
+    else if (name == "AccessibleName") SetAccessibleName(ctx.Text(value));
+    else if (name == "OnClick") OnClick = ctx.Handler<TNotifyEvent>(value);
+    else if (name == "OnEnter") OnEnter = ctx.Handler<TNotifyEvent>(value);
+    else if (name == "OnExit") OnExit = ctx.Handler<TNotifyEvent>(value);
+    else if (name == "OnKeyDown") OnKeyDown = ctx.Handler<TKeyEvent>(value);
+    else TComponent::ReadProperty(name, value, ctx);
+}
+
+}  // namespace pf

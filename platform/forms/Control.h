@@ -1,0 +1,152 @@
+#pragma once
+#include "core/Api.h"
+#include "core/Component.h"
+#include "forms/Colors.h"
+#include "forms/Events.h"
+#include "forms/Fonts.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QColor;
+class QWidget;
+
+namespace pf {
+
+class TForm;
+class ControlEventFilter;
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// The base of every visual control: a component that is at the same time a Qt widget. Places are
+// pixels in the parent's client area at 96 dpi and nothing but the program moves them.
+class PF_API TControl : public TComponent {
+public:
+    ~TControl() override;
+
+    QWidget* Widget() const { return widget_; }
+    // The visual parent (a form, a group box, a panel); nullptr for a form.
+    TControl* Parent() const { return parent_; }
+    virtual void SetParent(TControl* parent);
+    // The controls that have this one as parent, in the order they were put there.
+    const std::vector<TControl*>& Controls() const { return children_; }
+    // The form this control stands on; a form is its own.
+    TForm* Form() const;
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetLeft(int v);
+    void SetTop(int v);
+    void SetWidth(int v);
+    void SetHeight(int v);
+    virtual void SetBounds(int left, int top, int width, int height);
+
+    bool Enabled() const { return enabled_; }
+    virtual void SetEnabled(bool enabled);
+    bool Visible() const { return visible_; }
+    virtual void SetVisible(bool visible);
+
+    const std::string& Hint() const { return hint_; }
+    void SetHint(const std::string& hint);
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool show);
+    bool ParentShowHint() const { return parentShowHint_; }
+    void SetParentShowHint(bool fromParent);
+
+    int TabOrder() const { return tabOrder_; }
+    void SetTabOrder(int order);
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool stop);
+
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    // The font in effect: the control's own, or its parent's while ParentFont holds.
+    TFont Font() const;
+    void SetFont(const TFont& font);
+    bool ParentFont() const { return !ownFont_; }
+    void SetParentFont(bool fromParent);
+
+    TAlign Align() const { return align_; }
+    void SetAlign(TAlign align);
+
+    // What assistive technology reads: the layout's AccessibleName, or else the caption.
+    std::string AccessibleName() const;
+    void SetAccessibleName(const std::string& name);
+
+    // Enabled and visible up to its form, and a kind of control that takes the focus.
+    virtual bool CanFocus() const;
+    bool Focused() const;
+    // Moves the focus here as a user's Tab would: the exit handler of the control that loses it
+    // runs first. Works while the form is not active (the control gets the focus when it is).
+    // Throws pf::Exception when the control cannot take the focus.
+    virtual void SetFocus();
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+    TKeyEvent OnKeyDown;
+
+    void SetName(const std::string& name) override;
+    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void SetParentComponent(TComponent* parent) override;
+    void Loaded() override;
+
+    // True while this control or its form is being read from a layout: events do not fire then.
+    bool EventsMuted() const;
+
+    // Entry points where Qt calls into us; each runs the event through the dispatcher.
+    void DoClick();
+    void DoEnter();
+    void DoExit();
+    // Runs OnKeyDown (the form's first when it previews keys); false when the key was swallowed.
+    bool DoKeyDown(std::uint16_t& key, TShiftState shift);
+
+protected:
+    // self is this object's own widget part.
+    TControl(TComponent* owner, QWidget* self);
+
+    // What the accessible name falls back to: the caption of controls that have one.
+    virtual std::string DefaultAccessibleName() const { return {}; }
+    // Puts the background colour on the widget; controls that fill with another palette role
+    // (edits) override it.
+    virtual void ApplyColor(const QColor& color);
+    // Whether this kind of control can hold the focus at all (edits, radio buttons); labels,
+    // panels and flat buttons cannot.
+    virtual bool TakesFocus() const { return false; }
+    // Clicks of the mouse on the widget raise OnClick (labels, panels); buttons raise it from
+    // their own clicked signal instead.
+    void SetClickOnMouseRelease(bool on);
+    void UpdateAccessibleName();
+    void UpdateFocusPolicy();
+    // Lays out the children that have an Align other than alNone.
+    void AlignControls();
+
+private:
+    friend class ControlEventFilter;
+    void UpdateToolTip();
+    void ParentChanged();
+    bool EffectiveShowHint() const;
+    void ColorChanged();
+
+    QWidget* widget_;
+    ControlEventFilter* filter_ = nullptr;
+    TControl* parent_ = nullptr;
+    std::vector<TControl*> children_;
+    bool enabled_ = true;
+    bool visible_ = true;
+    std::string hint_;
+    bool showHint_ = false;
+    bool parentShowHint_ = true;
+    int tabOrder_ = -1;
+    bool tabStop_ = true;
+    TColor color_ = clDefault;
+    std::optional<TFont> ownFont_;
+    TAlign align_ = TAlign::alNone;
+    std::optional<std::string> accessibleName_;
+    bool clickOnMouseRelease_ = false;
+};
+
+}  // namespace pf

@@ -1,0 +1,229 @@
+#include "forms/Dialogs.h"
+
+#include "core/Cp1252.h"
+#include "forms/Application.h"
+#include "forms/Cp1252Validator.h"
+#include "forms/DialogTestHooks.h"
+#include "forms/Form.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <deque>
+
+namespace pf {
+namespace {
+
+struct HookState {
+    bool recording = false;
+    std::vector<ShownDialog> shown;
+    std::deque<DialogAnswer> queue;
+    std::optional<DialogAnswer> standing;
+};
+
+HookState& hooks()
+{
+    static HookState state;
+    return state;
+}
+
+std::optional<DialogAnswer> takeAnswer()
+{
+    HookState& h = hooks();
+    if (!h.queue.empty()) {
+        DialogAnswer a = h.queue.front();
+        h.queue.pop_front();
+        return a;
+    }
+    return h.standing;
+}
+
+std::string applicationTitle()
+{
+    const std::string& title = Application().Title();
+    return title.empty() ? fromQStringLossy(QCoreApplication::applicationName()) : title;
+}
+
+// Runs a dialog modally where a test's answer may take the user's place, and gives the focus
+// back afterwards: the window that was active gets it, on the control that its form says should
+// have it (Qt does not do that everywhere by itself, the offscreen platform for one).
+// answer applies a test's answer to the dialog before it closes.
+void runModal(QDialog& dialog, TMsgDlgType type, const std::string& caption, const std::string& text,
+              const std::function<void(const DialogAnswer&)>& answer)
+{
+    HookState& h = hooks();
+    if (h.recording) h.shown.push_back({type, caption, text});
+    const std::optional<DialogAnswer> given = takeAnswer();
+    if (given && !given->show) {
+        answer(*given);
+        return;
+    }
+    QPointer<QWidget> window = QApplication::activeWindow();
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    if (given) {
+        const DialogAnswer a = *given;
+        QTimer::singleShot(0, &dialog, [&dialog, a, answer] {
+            answer(a);
+            dialog.done(QDialog::Accepted);
+        });
+    }
+    dialog.exec();
+    if (window && window->isVisible()) {
+        window->activateWindow();
+        if (auto* form = dynamic_cast<TForm*>(window.data())) form->RestoreFocus();
+        else if (focus) focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
+struct ButtonInfo {
+    TMsgDlgBtn button;
+    const char* text;
+    QMessageBox::ButtonRole role;
+    int result;
+};
+
+constexpr ButtonInfo kButtons[] = {
+    {mbYes, "Sim", QMessageBox::YesRole, mrYes},
+    {mbNo, "Não", QMessageBox::NoRole, mrNo},
+    {mbOK, "OK", QMessageBox::AcceptRole, mrOk},
+    {mbCancel, "Cancelar", QMessageBox::RejectRole, mrCancel},
+    {mbAbort, "Anular", QMessageBox::RejectRole, mrAbort},
+    {mbRetry, "Repetir", QMessageBox::AcceptRole, mrRetry},
+    {mbIgnore, "Ignorar", QMessageBox::AcceptRole, mrIgnore},
+    {mbAll, "Todos", QMessageBox::YesRole, mrAll},
+    {mbNoToAll, "Não para todos", QMessageBox::NoRole, mrNoToAll},
+    {mbYesToAll, "Sim para todos", QMessageBox::YesRole, mrYesToAll},
+    {mbHelp, "Ajuda", QMessageBox::HelpRole, mrNone},
+};
+
+QMessageBox::Icon iconOf(TMsgDlgType type)
+{
+    switch (type) {
+    case TMsgDlgType::mtWarning: return QMessageBox::Warning;
+    case TMsgDlgType::mtError: return QMessageBox::Critical;
+    case TMsgDlgType::mtInformation: return QMessageBox::Information;
+    case TMsgDlgType::mtConfirmation: return QMessageBox::Question;
+    case TMsgDlgType::mtCustom: return QMessageBox::NoIcon;
+    }
+    return QMessageBox::NoIcon;
+}
+
+std::string captionOf(TMsgDlgType type)
+{
+    switch (type) {
+    case TMsgDlgType::mtWarning: return cp("Aviso");
+    case TMsgDlgType::mtError: return cp("Erro");
+    case TMsgDlgType::mtInformation: return cp("Informação");
+    case TMsgDlgType::mtConfirmation: return cp("Confirmação");
+    case TMsgDlgType::mtCustom: return applicationTitle();
+    }
+    return applicationTitle();
+}
+
+bool noGui(const std::string& text)
+{
+    if (qApp) return false;
+    std::fprintf(stderr, "%s\n", toUtf8(text).c_str());
+    return true;
+}
+
+int messageBox(const std::string& caption, const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    if (buttons.Empty()) buttons = mbOK;
+    const int closed = buttons.Contains(mbCancel) ? mrCancel : buttons.Contains(mbNo) ? mrNo : mrOk;
+    if (noGui(text)) {
+        HookState& h = hooks();
+        if (h.recording) h.shown.push_back({type, caption, text});
+        return closed;
+    }
+    QMessageBox box(iconOf(type), toQString(caption), toQString(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    std::vector<std::pair<QAbstractButton*, int>> results;
+    for (const ButtonInfo& info : kButtons)
+        if (buttons.Contains(info.button))
+            results.emplace_back(box.addButton(toQString(cp(info.text)), info.role), info.result);
+    if (!results.empty()) box.setDefaultButton(static_cast<QPushButton*>(results.front().first));
+    int result = closed;
+    bool answered = false;
+    runModal(box, type, caption, text, [&](const DialogAnswer& a) {
+        result = a.result;
+        answered = true;
+    });
+    if (!answered)
+        for (const auto& [button, r] : results)
+            if (box.clickedButton() == button) result = r;
+    return result;
+}
+
+}  // namespace
+
+void ShowMessage(const std::string& text) { messageBox(applicationTitle(), text, TMsgDlgType::mtCustom, mbOK); }
+
+void ShowError(const std::string& text) { messageBox(applicationTitle(), text, TMsgDlgType::mtError, mbOK); }
+
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    return messageBox(captionOf(type), text, type, buttons);
+}
+
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
+{
+    if (noGui(prompt)) return false;
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(toQString(caption));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(toQString(prompt), &dialog));
+    auto* edit = new QLineEdit(toQString(value), &dialog);
+    edit->setValidator(new Cp1252Validator(edit));
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* ok = buttons->addButton(toQString(cp("OK")), QDialogButtonBox::AcceptRole);
+    buttons->addButton(toQString(cp("Cancelar")), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+    bool answered = false;
+    bool confirmed = false;
+    std::string answerText;
+    runModal(dialog, TMsgDlgType::mtConfirmation, caption, prompt, [&](const DialogAnswer& a) {
+        answered = true;
+        confirmed = a.result == mrOk;
+        answerText = a.text;
+    });
+    if (answered) {
+        if (confirmed) value = answerText;
+        return confirmed;
+    }
+    if (dialog.result() != QDialog::Accepted) return false;
+    // The validator lets nothing else in, so the text always converts.
+    const std::optional<std::string> text = fromQString(edit->text());
+    if (!text) return false;
+    value = *text;
+    return true;
+}
+
+void DialogTestHooks::Record()
+{
+    hooks().recording = true;
+    hooks().shown.clear();
+}
+
+const std::vector<ShownDialog>& DialogTestHooks::Shown() { return hooks().shown; }
+
+void DialogTestHooks::AnswerNext(DialogAnswer answer) { hooks().queue.push_back(std::move(answer)); }
+
+void DialogTestHooks::AnswerAll(std::optional<DialogAnswer> answer) { hooks().standing = std::move(answer); }
+
+void DialogTestHooks::Reset() { hooks() = HookState{}; }
+
+}  // namespace pf

@@ -1,0 +1,20 @@
+#pragma once
+#include "core/Component.h"
+#include "forms/KeyCodes.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace pf {
+
+// A key-down handler may set key to 0 to swallow the key.
+using TKeyEvent = std::function<void(TComponent* sender, std::uint16_t& key, TShiftState shift)>;
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TComponent* sender, TCloseAction& action)>;
+
+// Modal results, as ShowModal and the message dialogs return them.
+inline constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
+                     mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
+
+}  // namespace pf

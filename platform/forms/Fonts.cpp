@@ -1,0 +1,87 @@
+#include "forms/Fonts.h"
+
+#include "core/Cp1252.h"
+#include "core/Exceptions.h"
+#include "core/Layout.h"
+#include "forms/LayoutEnums.h"
+
+#include <QFont>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cmath>
+#include <mutex>
+
+namespace pf {
+namespace {
+
+// Windows families that layouts name, and the installed families that stand in for them.
+void InstallSubstitutions()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QStringList sans = {"Liberation Sans", "Arimo", "DejaVu Sans", "FreeSans", "Sans Serif"};
+        const QStringList mono = {"Liberation Mono", "Cousine", "DejaVu Sans Mono", "FreeMono", "Monospace"};
+        for (const char* family : {"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Arial", "Verdana",
+                                   "Segoe UI", "MS Shell Dlg", "MS Shell Dlg 2"})
+            QFont::insertSubstitutions(QString::fromLatin1(family), sans);
+        for (const char* family : {"Courier New", "Courier", "Lucida Console", "Consolas"})
+            QFont::insertSubstitutions(QString::fromLatin1(family), mono);
+    });
+}
+
+}  // namespace
+
+int TFont::Size() const
+{
+    // Everything is laid out at 96 pixels per inch.
+    const int pixels = Height < 0 ? -Height : Height;
+    return static_cast<int>(std::lround(pixels * 72.0 / 96.0));
+}
+
+void TFont::SetSize(int points) { Height = -static_cast<int>(std::lround(points * 96.0 / 72.0)); }
+
+QFont ToQFont(const TFont& font)
+{
+    InstallSubstitutions();
+    QFont f(toQString(font.Name));
+    // A positive height counts the internal leading too, about a fifth of the cell.
+    const int pixels = font.Height < 0 ? -font.Height : std::max(1, static_cast<int>(std::lround(font.Height * 0.82)));
+    f.setPixelSize(std::max(1, pixels));
+    f.setBold(font.Style.Contains(fsBold));
+    f.setItalic(font.Style.Contains(fsItalic));
+    f.setUnderline(font.Style.Contains(fsUnderline));
+    f.setStrikeOut(font.Style.Contains(fsStrikeOut));
+    return f;
+}
+
+void ReadFont(TFont& font, const QJsonValue& value, const LayoutContext& ctx)
+{
+    if (!value.isObject()) throw Exception("esperado objeto de fonte");
+    const QJsonObject obj = value.toObject();
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        const QString key = it.key();
+        if (key == u"Name") {
+            font.Name = ctx.Text(*it);
+        } else if (key == u"Height") {
+            font.Height = ctx.Int(*it);
+        } else if (key == u"Size") {
+            font.SetSize(ctx.Int(*it));
+        } else if (key == u"Color") {
+            font.Color = ReadColor(*it, ctx);
+        } else if (key == u"Charset") {
+            font.Charset = ctx.Text(*it);
+        } else if (key == u"Style") {
+            TFontStyles styles;
+            for (const std::string& s : ctx.Texts(*it))
+                styles.Include(ReadEnum<TFontStyle>(QJsonValue(toQString(s)), ctx,
+                                                    {{"fsBold", fsBold}, {"fsItalic", fsItalic},
+                                                     {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}}));
+            font.Style = styles;
+        } else {
+            throw Exception("entrada de fonte '" + fromQStringLossy(key) + "' desconhecida");
+        }
+    }
+}
+
+}  // namespace pf

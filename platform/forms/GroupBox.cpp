@@ -1,0 +1,27 @@
+#include "forms/GroupBox.h"
+
+#include "core/Cp1252.h"
+#include "core/Layout.h"
+
+namespace pf {
+
+TGroupBox::TGroupBox(TComponent* owner) : QGroupBox(nullptr), TControl(owner, this)
+{
+    SetTabStop(false);
+    SetClickOnMouseRelease(true);
+}
+
+void TGroupBox::SetCaption(const std::string& caption)
+{
+    caption_ = caption;
+    setTitle(toQString(caption));
+    UpdateAccessibleName();
+}
+
+void TGroupBox::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+{
+    if (name == "Caption") SetCaption(ctx.Text(value));
+    else TControl::ReadProperty(name, value, ctx);
+}
+
+}  // namespace pf

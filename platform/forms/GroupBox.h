@@ -1,0 +1,26 @@
+#pragma once
+#include "core/Api.h"
+#include "forms/Control.h"
+
+#include <QGroupBox>
+
+namespace pf {
+
+// A framed, captioned container; its children's places count from its top-left corner.
+class PF_API TGroupBox : public QGroupBox, public TControl {
+public:
+    explicit TGroupBox(TComponent* owner = nullptr);
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+
+    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+
+protected:
+    std::string DefaultAccessibleName() const override { return caption_; }
+
+private:
+    std::string caption_;
+};
+
+}  // namespace pf

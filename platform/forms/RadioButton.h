@@ -1,0 +1,31 @@
+#pragma once
+#include "core/Api.h"
+#include "forms/Control.h"
+
+#include <QRadioButton>
+
+namespace pf {
+
+// Radio buttons of one parent exclude each other. OnClick runs once the group has taken the new
+// choice, whether the user or the program (SetChecked(true)) made it; checking the radio that
+// is already checked runs nothing. The checked radio is the group's tab stop.
+class PF_API TRadioButton : public QRadioButton, public TControl {
+public:
+    explicit TRadioButton(TComponent* owner = nullptr);
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    bool Checked() const { return isChecked(); }
+    void SetChecked(bool checked);
+
+    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+
+protected:
+    std::string DefaultAccessibleName() const override { return caption_; }
+    bool TakesFocus() const override { return true; }
+
+private:
+    std::string caption_;
+};
+
+}  // namespace pf

@@ -1,0 +1,50 @@
+#pragma once
+#include "core/Api.h"
+#include "forms/Control.h"
+
+#include <QToolButton>
+
+namespace pf {
+
+enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+
+// The flat button: a caption and/or a glyph, and a click. It never takes the focus, neither by
+// Tab nor by a click, so clicking it leaves the focus (and the exit handlers) alone.
+class PF_API TSpeedButton : public QToolButton, public TControl {
+public:
+    explicit TSpeedButton(TComponent* owner = nullptr);
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    // An image path (a Qt resource ":/..." as a rule) holding NumGlyphs equal glyphs side by
+    // side: the first for the normal state, the second for the disabled one. The colour of the
+    // bottom-left pixel is drawn transparent. Throws pf::Exception when the image cannot be read.
+    const std::string& Glyph() const { return glyph_; }
+    void SetGlyph(const std::string& path);
+    int NumGlyphs() const { return numGlyphs_; }
+    void SetNumGlyphs(int count);
+    bool Flat() const { return autoRaise(); }
+    void SetFlat(bool flat) { setAutoRaise(flat); }
+    TButtonLayout Layout() const { return layout_; }
+    void SetLayout(TButtonLayout layout);
+
+    // Does what a user's click does: runs OnClick, nothing when disabled. Exceptions reach the
+    // caller; a real click runs it through the dispatcher. Derived buttons override it to add
+    // their own behaviour around the click.
+    virtual void Click();
+
+    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+
+protected:
+    std::string DefaultAccessibleName() const override { return caption_; }
+
+private:
+    void UpdateIcon();
+
+    std::string caption_;
+    std::string glyph_;
+    int numGlyphs_ = 1;
+    TButtonLayout layout_ = TButtonLayout::blGlyphLeft;
+};
+
+}  // namespace pf
