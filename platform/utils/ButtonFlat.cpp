@@ -1,0 +1,11 @@
+#include "utils/ButtonFlat.h"
+
+#include "core/Layout.h"
+
+namespace pf {
+
+PF_REGISTER_CLASS(TButtonFlat)
+
+TButtonFlat::TButtonFlat(TComponent* owner) : TSpeedButton(owner) { SetFlat(true); }
+
+}  // namespace pf

@@ -1,0 +1,229 @@
+#include "utils/ListPickDialog.h"
+
+#include "core/Cp1252.h"
+#include "core/Exceptions.h"
+#include "utils/SearchText.h"
+
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pf {
+namespace {
+
+std::function<void(ListPickDialog&)>& shownHook()
+{
+    static std::function<void(ListPickDialog&)> hook;
+    return hook;
+}
+
+QString u8(const char* text) { return QString::fromUtf8(text); }
+
+}  // namespace
+
+void ListPickDialog::SetShownHook(std::function<void(ListPickDialog&)> hook) { shownHook() = std::move(hook); }
+
+ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& title, QWidget* parent)
+    : QDialog(parent), mode_(mode), model_(source, mode == Mode::Multiple, this), proxy_(model_, this)
+{
+    setWindowTitle(title);
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+
+    auto* filterRow = new QHBoxLayout;
+    auto* filterLabel = new QLabel(u8("&Filtrar:"), this);
+    filter_ = new QLineEdit(this);
+    filter_->setPlaceholderText(u8("parte do código ou do nome"));
+    filter_->setClearButtonEnabled(true);
+    filterLabel->setBuddy(filter_);
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(filter_, 1);
+    column->addLayout(filterRow);
+
+    view_ = new QTableView(this);
+    view_->setModel(&proxy_);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setAlternatingRowColors(true);
+    view_->setWordWrap(false);
+    view_->verticalHeader()->hide();
+    // Rows of one height, known without asking each row: the view stays quick on long lists.
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
+    view_->horizontalHeader()->setStretchLastSection(true);
+    view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    view_->setSortingEnabled(true);
+    view_->installEventFilter(this);
+    SetColumnWidths(source);
+    column->addWidget(view_, 1);
+
+    if (mode_ == Mode::Multiple) {
+        auto* marks = new QHBoxLayout;
+        auto* all = new QPushButton(u8("Marcar &todos"), this);
+        auto* none = new QPushButton(u8("&Desmarcar todos"), this);
+        auto* invert = new QPushButton(u8("&Inverter"), this);
+        auto* paste = new QPushButton(u8("&Colar códigos"), this);
+        paste->setToolTip(u8("Marca os códigos copiados: um por linha, ou separados por vírgula, ponto e vírgula "
+                             "ou tabulação"));
+        for (QPushButton* b : {all, none, invert, paste}) {
+            b->setAutoDefault(false);
+            marks->addWidget(b);
+        }
+        marks->addStretch(1);
+        count_ = new QLabel(this);
+        marks->addWidget(count_);
+        column->addLayout(marks);
+        QObject::connect(all, &QPushButton::clicked, this, [this] { MarkShown(); });
+        QObject::connect(none, &QPushButton::clicked, this, [this] { UnmarkShown(); });
+        QObject::connect(invert, &QPushButton::clicked, this, [this] { InvertShown(); });
+        QObject::connect(paste, &QPushButton::clicked, this, [this] { PasteFromClipboard(); });
+        auto* pasteKey = new QShortcut(QKeySequence::Paste, view_, nullptr, nullptr, Qt::WidgetShortcut);
+        QObject::connect(pasteKey, &QShortcut::activated, this, [this] { PasteFromClipboard(); });
+        QObject::connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+            if (index.column() != 0) model_.SetMarked(proxy_.mapToSource(index).row(), !model_.Marked(proxy_.mapToSource(index).row()));
+        });
+        model_.onMarksChanged = [this] { UpdateCount(); };
+    } else {
+        QObject::connect(view_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { Choose(index); });
+    }
+    status_ = new QLabel(this);
+    status_->setWordWrap(true);
+    status_->hide();
+    column->addWidget(status_);
+
+    auto* buttons = new QDialogButtonBox(this);
+    ok_ = buttons->addButton(u8("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(u8("Cancelar"), QDialogButtonBox::RejectRole);
+    ok_->setDefault(true);
+    column->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (mode_ == Mode::Multiple) accept();
+        else Choose(view_->currentIndex());
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
+
+    QObject::connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        proxy_.SetNeedle(text);
+        if (!view_->currentIndex().isValid() && proxy_.rowCount() > 0) view_->setCurrentIndex(proxy_.index(0, 0));
+        UpdateCount();
+    });
+
+    if (proxy_.rowCount() > 0) view_->setCurrentIndex(proxy_.index(0, model_.FirstTextColumn()));
+    UpdateCount();
+    int width = 0;
+    for (int c = 0; c < proxy_.columnCount(); ++c) width += view_->columnWidth(c);
+    resize(std::clamp(width + 60, 360, 900), 420);
+}
+
+void ListPickDialog::SetColumnWidths(ListSource& source)
+{
+    const int charWidth = view_->fontMetrics().averageCharWidth();
+    if (model_.WithMarks()) view_->setColumnWidth(0, charWidth * 3 + 16);
+    for (int c = 0; c < source.ColumnCount(); ++c) {
+        const int chars = std::max(source.WidthChars(c), 1);
+        view_->setColumnWidth(c + model_.FirstTextColumn(), chars * charWidth + 12);
+    }
+}
+
+int ListPickDialog::CurrentRow() const
+{
+    const QModelIndex current = view_->currentIndex();
+    return current.isValid() ? proxy_.mapToSource(current).row() : -1;
+}
+
+void ListPickDialog::SetCurrentRow(int sourceRow)
+{
+    if (sourceRow < 0 || sourceRow >= model_.rowCount()) return;
+    const QModelIndex index = proxy_.mapFromSource(model_.index(sourceRow, model_.FirstTextColumn()));
+    if (index.isValid()) {
+        view_->setCurrentIndex(index);
+        view_->scrollTo(index);
+    }
+}
+
+void ListPickDialog::Choose(const QModelIndex& proxyIndex)
+{
+    if (!proxyIndex.isValid()) return;
+    chosen_ = proxy_.mapToSource(proxyIndex).row();
+    accept();
+}
+
+void ListPickDialog::ToggleCurrent()
+{
+    const int row = CurrentRow();
+    if (row >= 0) model_.SetMarked(row, !model_.Marked(row));
+}
+
+void ListPickDialog::MarkShown() { model_.SetMarks(proxy_.ShownRows(), true); }
+void ListPickDialog::UnmarkShown() { model_.SetMarks(proxy_.ShownRows(), false); }
+void ListPickDialog::InvertShown() { model_.Invert(proxy_.ShownRows()); }
+
+void ListPickDialog::PasteCodes(const std::string& text)
+{
+    const std::vector<std::string> codes = SplitPastedCodes(text);
+    if (codes.empty()) {
+        status_->setText(u8("A área de transferência não tem códigos para marcar."));
+        status_->show();
+        return;
+    }
+    const std::vector<std::string> missing = model_.MarkKeys(codes);
+    QString message = QString::number(codes.size() - missing.size()) + u8(" de ") + QString::number(codes.size()) +
+                      u8(" códigos colados foram marcados.");
+    if (!missing.empty()) {
+        QStringList names;
+        for (std::size_t i = 0; i < missing.size() && i < 10; ++i) names << toQString(missing[i]);
+        if (missing.size() > 10) names << u8("...");
+        message += u8(" Não estão na lista: ") + names.join(u8(", ")) + u8(".");
+    }
+    status_->setText(message);
+    status_->show();
+}
+
+void ListPickDialog::PasteFromClipboard()
+{
+    PasteCodes(fromQStringLossy(QGuiApplication::clipboard()->text()));
+}
+
+void ListPickDialog::UpdateCount()
+{
+    if (!count_) return;
+    count_->setText(QString::number(model_.MarkedCount()) + u8(" de ") + QString::number(model_.rowCount()) +
+                    u8(" marcados"));
+}
+
+bool ListPickDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_ && event->type() == QEvent::KeyPress && mode_ == Mode::Multiple) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            ToggleCurrent();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int ListPickDialog::exec()
+{
+    if (shownHook()) {
+        QTimer::singleShot(0, this, [this] {
+            // The hook is the test's: its failures must not cross into Qt's event loop.
+            Dispatch([this] { shownHook()(*this); });
+            if (isVisible()) reject();
+        });
+    }
+    return QDialog::exec();
+}
+
+}  // namespace pf

@@ -1,0 +1,75 @@
+#pragma once
+#include "core/Api.h"
+#include "utils/ListPickModel.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace pf {
+
+// The modal list of the search button and of PesquisaLista. Single choice: a double-click,
+// Enter or OK takes the current row. Multiple choice: a check column, mark all, mark none and
+// invert (of the rows the filter shows), a live count and pasting codes from the clipboard.
+// Both have a filter box and columns sorted by a click on their header.
+class PF_API ListPickDialog : public QDialog {
+public:
+    enum class Mode { Single, Multiple };
+
+    ListPickDialog(ListSource& source, Mode mode, const QString& title, QWidget* parent = nullptr);
+
+    ListPickModel& Model() { return model_; }
+    ListFilterProxy& Proxy() { return proxy_; }
+    QTableView* View() const { return view_; }
+    QLineEdit* FilterBox() const { return filter_; }
+    QLabel* CountLabel() const { return count_; }
+    QLabel* StatusLabel() const { return status_; }
+    QPushButton* OkButton() const { return ok_; }
+
+    // The source row of the current row of the list; -1 when there is none.
+    int CurrentRow() const;
+    // Makes a source row the current one, if the filter shows it.
+    void SetCurrentRow(int sourceRow);
+    // The source row chosen when the dialog was accepted in single mode; -1 otherwise.
+    int ChosenRow() const { return chosen_; }
+
+    void MarkShown();
+    void UnmarkShown();
+    void InvertShown();
+    // Marks the rows whose keys the text lists (one per line, or separated by commas,
+    // semicolons or tabs) and says in the status line how many were found.
+    void PasteCodes(const std::string& cp1252Text);
+    void PasteFromClipboard();
+
+    // Runs on every dialog of this kind once it is shown modally, inside its event loop; tests
+    // drive the dialog from there and close it.
+    static void SetShownHook(std::function<void(ListPickDialog&)> hook);
+
+    int exec() override;
+
+private:
+    void UpdateCount();
+    void Choose(const QModelIndex& proxyIndex);
+    void ToggleCurrent();
+    void SetColumnWidths(ListSource& source);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    Mode mode_;
+    ListPickModel model_;
+    ListFilterProxy proxy_;
+    QLineEdit* filter_ = nullptr;
+    QTableView* view_ = nullptr;
+    QLabel* count_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    int chosen_ = -1;
+};
+
+}  // namespace pf

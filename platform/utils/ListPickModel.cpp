@@ -1,0 +1,206 @@
+#include "utils/ListPickModel.h"
+
+#include "utils/SearchText.h"
+
+#include <QCollator>
+
+#include <unordered_map>
+
+namespace pf {
+
+ListPickModel::ListPickModel(ListSource& source, bool withMarks, QObject* parent)
+    : QAbstractTableModel(parent),
+      source_(source),
+      withMarks_(withMarks),
+      rows_(source.RowCount()),
+      columns_(source.ColumnCount()),
+      marks_(static_cast<std::size_t>(rows_), 0),
+      texts_(static_cast<std::size_t>(rows_)),
+      folded_(static_cast<std::size_t>(rows_)),
+      foldedReady_(static_cast<std::size_t>(rows_), 0)
+{
+}
+
+int ListPickModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int ListPickModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : columns_ + FirstTextColumn();
+}
+
+void ListPickModel::loadRow(int row) const
+{
+    auto& texts = texts_[row];
+    if (!texts.empty() || columns_ == 0) return;
+    texts.reserve(columns_);
+    for (int c = 0; c < columns_; ++c) texts.push_back(source_.Text(row, c));
+}
+
+const QString& ListPickModel::CellText(int row, int sourceColumn) const
+{
+    loadRow(row);
+    return texts_[row][sourceColumn];
+}
+
+const QString& ListPickModel::FoldedRow(int row) const
+{
+    if (!foldedReady_[row]) {
+        loadRow(row);
+        QString all;
+        for (const QString& t : texts_[row]) {
+            all += t;
+            all += QChar(u'\x1f');  // a needle never spans two cells
+        }
+        folded_[row] = FoldForSearch(all);
+        foldedReady_[row] = 1;
+    }
+    return folded_[row];
+}
+
+QVariant ListPickModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) return {};
+    const int row = index.row();
+    if (withMarks_ && index.column() == 0) {
+        if (role == Qt::CheckStateRole) return marks_[row] ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return CellText(row, SourceColumn(index.column()));
+    return {};
+}
+
+QVariant ListPickModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    if (withMarks_ && section == 0) return QString();
+    return source_.Header(SourceColumn(section));
+}
+
+Qt::ItemFlags ListPickModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (withMarks_ && index.column() == 0) f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool ListPickModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!withMarks_ || index.column() != 0 || role != Qt::CheckStateRole) return false;
+    SetMarked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+void ListPickModel::marksChanged(int firstRow, int lastRow)
+{
+    if (firstRow > lastRow) return;
+    emit dataChanged(index(firstRow, 0), index(lastRow, 0), {Qt::CheckStateRole});
+    if (onMarksChanged) onMarksChanged();
+}
+
+void ListPickModel::SetMarked(int row, bool marked)
+{
+    if ((marks_[row] != 0) == marked) return;
+    marks_[row] = marked;
+    markedCount_ += marked ? 1 : -1;
+    marksChanged(row, row);
+}
+
+void ListPickModel::SetMarks(const std::vector<int>& rows, bool marked)
+{
+    int first = rows_, last = -1;
+    for (int r : rows) {
+        if ((marks_[r] != 0) == marked) continue;
+        marks_[r] = marked;
+        markedCount_ += marked ? 1 : -1;
+        first = std::min(first, r);
+        last = std::max(last, r);
+    }
+    marksChanged(first, last);
+}
+
+void ListPickModel::Invert(const std::vector<int>& rows)
+{
+    int first = rows_, last = -1;
+    for (int r : rows) {
+        marks_[r] = !marks_[r];
+        markedCount_ += marks_[r] ? 1 : -1;
+        first = std::min(first, r);
+        last = std::max(last, r);
+    }
+    marksChanged(first, last);
+}
+
+std::vector<std::string> ListPickModel::MarkedKeys() const
+{
+    std::vector<std::string> keys;
+    for (int r = 0; r < rows_; ++r)
+        if (marks_[r]) keys.push_back(source_.Key(r));
+    return keys;
+}
+
+std::vector<std::string> ListPickModel::MarkKeys(const std::vector<std::string>& codes)
+{
+    std::vector<std::string> missing;
+    if (codes.empty()) return missing;
+    if (!keysLoaded_) {
+        keys_.reserve(static_cast<std::size_t>(rows_));
+        for (int r = 0; r < rows_; ++r) keys_.push_back(source_.Key(r));
+        keysLoaded_ = true;
+    }
+    std::unordered_multimap<std::string, int> rowsOfKey;
+    for (int r = 0; r < rows_; ++r) rowsOfKey.emplace(keys_[r], r);
+    std::vector<int> rows;
+    for (const std::string& code : codes) {
+        auto [from, to] = rowsOfKey.equal_range(code);
+        if (from == to) missing.push_back(code);
+        for (auto it = from; it != to; ++it) rows.push_back(it->second);
+    }
+    SetMarks(rows, true);
+    return missing;
+}
+
+ListFilterProxy::ListFilterProxy(ListPickModel& model, QObject* parent)
+    : QSortFilterProxyModel(parent), model_(model)
+{
+    setSourceModel(&model);
+}
+
+void ListFilterProxy::SetNeedle(const QString& text)
+{
+    const QString folded = FoldForSearch(text.trimmed());
+    if (folded == needle_) return;
+    needle_ = folded;
+    invalidateFilter();
+}
+
+std::vector<int> ListFilterProxy::ShownRows() const
+{
+    std::vector<int> rows;
+    const int n = rowCount();
+    rows.reserve(static_cast<std::size_t>(n));
+    for (int r = 0; r < n; ++r) rows.push_back(mapToSource(index(r, 0)).row());
+    return rows;
+}
+
+bool ListFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+{
+    return needle_.isEmpty() || model_.FoldedRow(sourceRow).contains(needle_);
+}
+
+bool ListFilterProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    if (model_.WithMarks() && left.column() == 0) return model_.Marked(left.row()) < model_.Marked(right.row());
+    const int column = model_.SourceColumn(left.column());
+    const QString& a = model_.CellText(left.row(), column);
+    const QString& b = model_.CellText(right.row(), column);
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(true);
+        return c;
+    }();
+    return collator.compare(a, b) < 0;
+}
+
+}  // namespace pf

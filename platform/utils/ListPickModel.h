@@ -1,0 +1,85 @@
+#pragma once
+#include "core/Api.h"
+#include "utils/ListSource.h"
+
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+
+#include <string>
+#include <vector>
+
+namespace pf {
+
+// A table over a ListSource, without a widget per row: texts are asked when a row is first
+// shown, sorted or filtered and then kept, so that a text handler runs once per row. With marks,
+// column 0 is the check column and the marks live in one byte per row.
+class PF_API ListPickModel : public QAbstractTableModel {
+public:
+    ListPickModel(ListSource& source, bool withMarks, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    bool WithMarks() const { return withMarks_; }
+    // The first column that holds source texts (1 with the check column, else 0).
+    int FirstTextColumn() const { return withMarks_ ? 1 : 0; }
+    int SourceColumn(int column) const { return column - FirstTextColumn(); }
+
+    const QString& CellText(int row, int sourceColumn) const;
+    // All visible texts of a row, folded for the filter.
+    const QString& FoldedRow(int row) const;
+
+    bool Marked(int row) const { return marks_[row] != 0; }
+    void SetMarked(int row, bool marked);
+    // Sets the marks of the given rows in one go (one change notice).
+    void SetMarks(const std::vector<int>& rows, bool marked);
+    void Invert(const std::vector<int>& rows);
+    int MarkedCount() const { return markedCount_; }
+    // The keys of the marked rows, in row order.
+    std::vector<std::string> MarkedKeys() const;
+    // Marks every row whose key is one of codes; returns the codes no row has, in their order.
+    std::vector<std::string> MarkKeys(const std::vector<std::string>& codes);
+
+    // Called whenever the marks change.
+    std::function<void()> onMarksChanged;
+
+private:
+    void loadRow(int row) const;
+    void marksChanged(int firstRow, int lastRow);
+
+    ListSource& source_;
+    bool withMarks_;
+    int rows_;
+    int columns_;
+    std::vector<char> marks_;
+    int markedCount_ = 0;
+    // One entry per row, filled when the row is first asked for.
+    mutable std::vector<std::vector<QString>> texts_;
+    mutable std::vector<QString> folded_;
+    mutable std::vector<char> foldedReady_;
+    std::vector<std::string> keys_;
+    bool keysLoaded_ = false;
+};
+
+// Filters rows by a contains-search on their visible texts, ignoring case and accents.
+class PF_API ListFilterProxy : public QSortFilterProxyModel {
+public:
+    explicit ListFilterProxy(ListPickModel& model, QObject* parent = nullptr);
+    void SetNeedle(const QString& text);
+    // The source rows the filter lets through, in the order shown.
+    std::vector<int> ShownRows() const;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    ListPickModel& model_;
+    QString needle_;
+};
+
+}  // namespace pf

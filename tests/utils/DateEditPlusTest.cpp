@@ -1,0 +1,164 @@
+#include "utils/DateEditPlus.h"
+
+#include "GuiApp.h"
+#include "core/Cp1252.h"
+#include "core/Exceptions.h"
+#include "forms/Colors.h"
+#include "forms/Form.h"
+#include "utils/Text.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+using pf::cp;
+
+class DateEditPlusTest : public utils_test::GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        form_ = new pf::TForm;
+        other_ = new pf::TEdit(form_);
+        other_->SetParent(form_);
+        other_->SetBounds(0, 0, 80, 21);
+        edit_ = new pf::TDateEditPlus(form_);
+        edit_->SetParent(form_);
+        edit_->SetBounds(0, 30, 116, 21);
+        form_->Show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        delete form_;
+        GuiTest::TearDown();
+    }
+
+    pf::TForm* form_ = nullptr;
+    pf::TEdit* other_ = nullptr;
+    pf::TDateEditPlus* edit_ = nullptr;
+};
+
+TEST_F(DateEditPlusTest, DateOfEachText)
+{
+    struct Case {
+        const char* text;
+        double days;
+    };
+    const Case cases[] = {{"", 0},
+                          {"30/12/1899", 0},
+                          {"29/12/1899", -1},
+                          {"31/12/1899", 1},
+                          {"01/01/1900", 2},
+                          {"01/01/2000", 36526},
+                          {"29/02/2024", 45351}};
+    for (const Case& c : cases) {
+        edit_->SetText(c.text);
+        EXPECT_NO_THROW(edit_->CheckValidDate()) << c.text;
+        EXPECT_EQ(edit_->GetDate(), c.days) << c.text;
+    }
+    EXPECT_TRUE(ErrorsShown().empty());
+}
+
+TEST_F(DateEditPlusTest, ImpossibleDatesAreRefusedWithFocusOnTheField)
+{
+    struct Case {
+        const char* typed;  // keys typed into the empty field
+        const char* shown;  // the date in the message
+    };
+    const Case cases[] = {{"31022024", "31/02/2024"}, {"120", "12/0_/____"},   {"00000000", "00/00/0000"},
+                          {"32012024", "32/01/2024"}, {"01132024", "01/13/2024"}, {"290220230", "29/02/2023"},
+                          {"0101", "01/01/____"}};
+    for (const Case& c : cases) {
+        edit_->Clear();
+        edit_->SetFocus();
+        QTest::keyClicks(edit_, c.typed);
+        other_->SetFocus();
+        pf::DialogTestHooks::Record();
+        EXPECT_THROW(edit_->CheckValidDate(), pf::EAbort) << c.typed;
+        EXPECT_EQ(ErrorsShown(), std::vector<std::string>{cp("Data inválida: ") + c.shown + "."}) << c.typed;
+        EXPECT_TRUE(edit_->Focused()) << c.typed;
+    }
+}
+
+TEST_F(DateEditPlusTest, EmptyFieldReadsAsEmptyText)
+{
+    EXPECT_EQ(edit_->Text(), "");
+    EXPECT_TRUE(pf::EmptyString(edit_->Text()));
+    EXPECT_NE(edit_->EditText(), "") << "the field shows the mask's places";
+    edit_->SetDate(45000);
+    EXPECT_FALSE(pf::EmptyString(edit_->Text()));
+    edit_->Clear();
+    EXPECT_TRUE(pf::EmptyString(edit_->Text()));
+    EXPECT_EQ(edit_->GetDate(), 0);
+}
+
+TEST_F(DateEditPlusTest, TypedDigitsMakeTheDate)
+{
+    edit_->SetFocus();
+    QTest::keyClicks(edit_, "25122023");
+    EXPECT_EQ(edit_->EditText(), "25/12/2023");
+    EXPECT_EQ(edit_->GetDate(), 45285);
+    QTest::keyClicks(edit_, "x");
+    EXPECT_EQ(edit_->EditText(), "25/12/2023") << "letters are refused";
+}
+
+TEST_F(DateEditPlusTest, SetDateWritesTheDayWithoutTime)
+{
+    edit_->SetDate(45285.75);
+    EXPECT_EQ(edit_->EditText(), "25/12/2023");
+    EXPECT_EQ(edit_->GetDate(), 45285) << "SaveTime false keeps no time of day";
+    edit_->SetDate(-1);
+    EXPECT_EQ(edit_->EditText(), "29/12/1899");
+    EXPECT_EQ(edit_->GetDate(), -1);
+}
+
+TEST_F(DateEditPlusTest, GetDateOfAnImpossibleDateFailsInsteadOfGivingZero)
+{
+    edit_->SetText("31/02/2024");
+    EXPECT_THROW(edit_->GetDate(), pf::Exception);
+}
+
+TEST_F(DateEditPlusTest, ValidDateColorWhileTheDateIsReal)
+{
+    edit_->SetValidDateColor(pf::clBlue);
+    edit_->SetText("31/02/2024");
+    EXPECT_NE(edit_->palette().color(QPalette::Text), pf::ToQColor(pf::clBlue));
+    edit_->SetText("28/02/2024");
+    EXPECT_EQ(edit_->palette().color(QPalette::Text), pf::ToQColor(pf::clBlue));
+    edit_->Clear();
+    EXPECT_NE(edit_->palette().color(QPalette::Text), pf::ToQColor(pf::clBlue));
+}
+
+TEST_F(DateEditPlusTest, CalendarPickWritesTheDate)
+{
+    int changes = 0;
+    edit_->OnChange = [&](pf::TComponent*) { ++changes; };
+    edit_->SetNomeSemana({"Domingo", "Segunda", cp("Terça"), "Quarta", "Quinta", "Sexta", cp("Sábado")});
+    edit_->SetText("10/03/2024");
+    changes = 0;
+    edit_->DropDown();
+    QCalendarWidget* cal = edit_->Calendar();
+    ASSERT_NE(cal, nullptr);
+    EXPECT_EQ(cal->selectedDate(), QDate(2024, 3, 10));
+    EXPECT_EQ(cal->firstDayOfWeek(), Qt::Sunday);
+    auto* first = cal->parentWidget()->findChild<QLabel*>("weekday0");
+    auto* last = cal->parentWidget()->findChild<QLabel*>("weekday6");
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(first->toolTip(), "Domingo");
+    EXPECT_EQ(last->toolTip(), QString::fromUtf8("Sábado"));
+    emit cal->activated(QDate(2024, 4, 2));
+    EXPECT_EQ(edit_->EditText(), "02/04/2024");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(edit_->Calendar(), nullptr) << "the pick closes the calendar";
+}
+
+TEST_F(DateEditPlusTest, NomeSemanaNeedsSevenNames)
+{
+    EXPECT_THROW(edit_->SetNomeSemana({"Domingo"}), pf::Exception);
+    EXPECT_THROW(edit_->SetButtonBitmap("/no/such/image.png"), pf::Exception);
+}
+
+}  // namespace
