@@ -52,6 +52,21 @@ std::string applicationTitle()
     return title.empty() ? fromQStringLossy(QCoreApplication::applicationName()) : title;
 }
 
+// A test's answer closes the box from inside its own event loop once the box has become the
+// active window, as it would be when a user answers it.
+void answerWhenActive(QDialog& dialog, const DialogAnswer& a, const std::function<void(const DialogAnswer&)>& answer,
+                      int tries)
+{
+    QTimer::singleShot(tries == 0 ? 0 : 5, &dialog, [&dialog, a, answer, tries] {
+        if (!dialog.isActiveWindow() && tries < 100) {
+            answerWhenActive(dialog, a, answer, tries + 1);
+            return;
+        }
+        answer(a);
+        dialog.done(QDialog::Accepted);
+    });
+}
+
 // Runs a dialog modally where a test's answer may take the user's place, and gives the focus
 // back afterwards: the window that was active gets it, on the control that its form says should
 // have it (Qt does not do that everywhere by itself, the offscreen platform for one).
@@ -68,16 +83,13 @@ void runModal(QDialog& dialog, TMsgDlgType type, const std::string& caption, con
     }
     QPointer<QWidget> window = QApplication::activeWindow();
     QPointer<QWidget> focus = QApplication::focusWidget();
-    if (given) {
-        const DialogAnswer a = *given;
-        QTimer::singleShot(0, &dialog, [&dialog, a, answer] {
-            answer(a);
-            dialog.done(QDialog::Accepted);
-        });
-    }
+    if (given) answerWhenActive(dialog, *given, answer, 0);
     dialog.exec();
+    // The window system tells of the box's going only through queued events; let them pass
+    // before the focus goes back, or they would take it away again.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (window && window->isVisible()) {
-        window->activateWindow();
+        if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
         if (auto* form = dynamic_cast<TForm*>(window.data())) form->RestoreFocus();
         else if (focus) focus->setFocus(Qt::ActiveWindowFocusReason);
     }

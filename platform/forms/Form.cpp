@@ -144,7 +144,6 @@ void TForm::Show()
 {
     ApplyPosition();
     show();
-    raise();
     activateWindow();
 }
 
