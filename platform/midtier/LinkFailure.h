@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+// The one place where a failing link to the application server becomes a message for the user.
+namespace pf::link {
+
+enum class Failure {
+    NotConfigured,  // no host or no valid port
+    Connect,        // the TCP connection could not be made
+    Timeout,        // no whole reply within the call timeout
+    Closed,         // the server closed the connection before the whole reply
+    Network,        // another socket error while sending or receiving
+    Invalid,        // the reply does not follow the protocol
+    TooLarge,       // the request is over the frame limit (nothing was sent)
+    Refused,        // the server refused to open the server object
+};
+
+struct Where {
+    std::string host;
+    int port = 0;
+    std::string operation;  // Windows-1252, e.g. "chamada de 'getVd_Filial'"
+    int timeoutMs = 0;
+};
+
+// Throws pf::Exception with the message for that failure; detail is Windows-1252.
+[[noreturn]] void Throw(Failure failure, const Where& where, const std::string& detail = {});
+
+}  // namespace pf::link

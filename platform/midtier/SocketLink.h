@@ -1,0 +1,33 @@
+#pragma once
+#include "midtier/LinkFailure.h"
+#include "midtier/Wire.h"
+
+#include <QTcpSocket>
+
+#include <memory>
+#include <string>
+
+// A connected socket that exchanges one request frame for one reply frame at a time, always
+// synchronously: waitFor* calls with a deadline, never an event loop, so that nothing else can
+// run while a call is under way.
+namespace pf::link {
+
+class SocketLink {
+public:
+    // Throws pf::Exception (Failure::Connect) when the connection cannot be made in time.
+    SocketLink(const std::string& host, int port, int timeoutMs);
+    ~SocketLink();
+
+    // Sends the payload and waits for the whole reply, at most timeoutMs from the start of the
+    // sending. Any failure throws pf::Exception through Throw; the link is unusable afterwards.
+    wire::Response Exchange(const std::string& payload, std::uint32_t maxFrame, const Where& where);
+
+    // Whether the link can take a request: the peer has not closed it and has sent nothing
+    // unasked (a late reply, say, which must never be read as the next answer).
+    bool Usable();
+
+private:
+    QTcpSocket socket_;
+};
+
+}  // namespace pf::link

@@ -1,0 +1,16 @@
+#include "midtier/TDataSource.h"
+
+#include "core/Layout.h"
+
+namespace pf {
+
+void TDataSource::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+{
+    if (name == "DataSet") ctx.ReferenceAs<TClientDataSet>(value, [this](TClientDataSet* ds) { SetDataSet(ds); });
+    else TComponent::ReadProperty(name, value, ctx);
+}
+
+}  // namespace pf
+
+using pf::TDataSource;
+PF_REGISTER_CLASS(TDataSource)

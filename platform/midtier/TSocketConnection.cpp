@@ -1,0 +1,137 @@
+#include "midtier/TSocketConnection.h"
+
+#include "core/Cp1252.h"
+#include "core/Layout.h"
+#include "midtier/SocketLink.h"
+
+namespace pf {
+
+struct TSocketConnection::Link : link::SocketLink {
+    using SocketLink::SocketLink;
+};
+
+TSocketConnection::TSocketConnection(TComponent* owner) : TComponent(owner) {}
+
+// Destruction drops the link without events: the handlers' form may be going away too.
+TSocketConnection::~TSocketConnection() = default;
+
+void TSocketConnection::SetCallTimeoutMs(int ms)
+{
+    if (ms < 1) throw Exception(cp("O tempo limite de uma chamada deve ser de pelo menos 1 ms."));
+    callTimeoutMs_ = ms;
+}
+
+void TSocketConnection::SetMaxFrameSize(std::uint32_t bytes)
+{
+    if (bytes < 1) throw Exception(cp("O tamanho máximo de mensagem deve ser de pelo menos 1 byte."));
+    maxFrame_ = bytes;
+}
+
+bool TSocketConnection::Connected() const { return link_ != nullptr; }
+
+void TSocketConnection::SetConnected(bool connected)
+{
+    if (IsLoading()) {
+        connectOnLoad_ = connected;
+        return;
+    }
+    connected ? Open() : Close();
+}
+
+void TSocketConnection::Open()
+{
+    if (link_) return;
+    if (beforeConnect_) beforeConnect_(this);
+    link::Where where{host_, port_, cp("abertura de '") + serverName_ + "'", callTimeoutMs_};
+    if (host_.empty() || port_ < 1 || port_ > 65535) link::Throw(link::Failure::NotConfigured, where);
+    auto opened = std::make_unique<Link>(host_, port_, callTimeoutMs_);
+    const wire::Response answer =
+        opened->Exchange(wire::EncodeRequest(wire::OpenRequest{serverName_, wire::kProtocolVersion}), maxFrame_, where);
+    if (!answer.ok) link::Throw(link::Failure::Refused, where, answer.errorMessage);
+    link_ = std::move(opened);
+    if (afterConnect_) afterConnect_(this);
+}
+
+void TSocketConnection::Close()
+{
+    if (!link_) return;
+    if (beforeDisconnect_) beforeDisconnect_(this);
+    link_.reset();
+    if (afterDisconnect_) afterDisconnect_(this);
+}
+
+void TSocketConnection::drop() { link_.reset(); }
+
+Variant TSocketConnection::call(const std::string& method, std::vector<Arg>& args)
+{
+    // A link the server closed while idle, or one holding bytes nobody asked for, is replaced
+    // before anything is sent: the call itself still goes out only once.
+    if (link_ && !link_->Usable()) drop();
+    if (!link_) Open();
+    if (!link_)
+        link::Throw(link::Failure::Connect, link::Where{host_, port_, {}, callTimeoutMs_}, cp("conexão não aberta"));
+
+    wire::CallRequest request;
+    request.method = method;
+    request.args.reserve(args.size());
+    for (const Arg& a : args) request.args.push_back(a.Value());
+    const link::Where where{host_, port_, cp("chamada de '") + method + "'", callTimeoutMs_};
+    std::string payload;
+    try {
+        payload = wire::EncodeRequest(request);
+    } catch (const wire::WireError& e) {
+        link::Throw(link::Failure::TooLarge, where, e.message());
+    }
+
+    wire::Response answer;
+    try {
+        answer = link_->Exchange(payload, maxFrame_, where);
+    } catch (...) {
+        // Whatever came or will come on this link can no longer be matched to a call.
+        drop();
+        throw;
+    }
+    if (!answer.ok) throw Exception(answer.errorMessage);
+    if (!answer.byRef.empty()) {
+        if (answer.byRef.size() != args.size())
+            link::Throw(link::Failure::Invalid, where,
+                        std::to_string(answer.byRef.size()) + cp(" valores de retorno para ") +
+                            std::to_string(args.size()) + cp(" argumentos"));
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if (Variant* target = args[i].Target()) *target = std::move(answer.byRef[i]);
+    }
+    return std::move(answer.result);
+}
+
+Variant TAppServer::Call(const std::string& method, std::vector<Arg> args) { return connection_.call(method, args); }
+
+void TSocketConnection::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+{
+    if (name == "ServerName") SetServerName(ctx.Text(value));
+    else if (name == "Host") SetHost(ctx.Text(value));
+    else if (name == "Port") SetPort(ctx.Int(value));
+    else if (name == "Connected") SetConnected(ctx.Bool(value));
+    else if (name == "CallTimeoutMs") SetCallTimeoutMs(ctx.Int(value));
+    else if (name == "MaxFrameSize") {
+        const int bytes = ctx.Int(value);
+        if (bytes < 1) throw Exception(cp("tamanho deve ser positivo"));
+        SetMaxFrameSize(static_cast<std::uint32_t>(bytes));
+    } else if (name == "BeforeConnect") SetBeforeConnect(ctx.Handler<TNotifyEvent>(value));
+    else if (name == "AfterConnect") SetAfterConnect(ctx.Handler<TNotifyEvent>(value));
+    else if (name == "BeforeDisconnect") SetBeforeDisconnect(ctx.Handler<TNotifyEvent>(value));
+    else if (name == "AfterDisconnect") SetAfterDisconnect(ctx.Handler<TNotifyEvent>(value));
+    else TComponent::ReadProperty(name, value, ctx);
+}
+
+void TSocketConnection::Loaded()
+{
+    if (connectOnLoad_) {
+        connectOnLoad_ = false;
+        Open();
+    }
+}
+
+}  // namespace pf
+
+using pf::TSocketConnection;
+PF_REGISTER_CLASS(TSocketConnection)

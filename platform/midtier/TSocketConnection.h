@@ -1,0 +1,116 @@
+#pragma once
+#include "core/Api.h"
+#include "core/Component.h"
+#include "core/Variant.h"
+#include "midtier/Wire.h"
+
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+// An argument of a late-bound call: a value, or (ByRef) a caller's variable that is sent with
+// its value and afterwards takes the final value the server gives back.
+class PF_API Arg {
+public:
+    template <class T>
+        requires std::constructible_from<Variant, T>
+    Arg(T&& value) : value_(std::forward<T>(value))
+    {
+    }
+    const Variant& Value() const { return value_; }
+    Variant* Target() const { return target_; }
+
+private:
+    friend Arg ByRef(Variant& variable);
+    Variant value_;
+    Variant* target_ = nullptr;
+};
+
+inline Arg ByRef(Variant& variable)
+{
+    Arg a(variable);
+    a.target_ = &variable;
+    return a;
+}
+
+class TSocketConnection;
+
+// The late-bound server object of a connection: methods are called by name.
+class PF_API TAppServer {
+public:
+    // Opens the connection first when it is closed or was dropped. Throws pf::Exception when
+    // the server cannot be reached, does not answer in time, answers garbage or refuses the call
+    // (with the server's own message). A failed call is never sent again by itself.
+    Variant Call(const std::string& method, std::vector<Arg> args);
+
+private:
+    friend class TSocketConnection;
+    explicit TAppServer(TSocketConnection& connection) : connection_(connection) {}
+    TSocketConnection& connection_;
+};
+
+// A TCP connection to the application server, opened on a server object by its registered
+// name. Every call blocks the calling thread until the whole reply has come or the call
+// timeout has passed; no event loop runs meanwhile.
+class PF_API TSocketConnection : public TComponent {
+public:
+    static constexpr int kDefaultCallTimeoutMs = 15000;
+
+    explicit TSocketConnection(TComponent* owner = nullptr);
+    ~TSocketConnection() override;
+
+    const std::string& ServerName() const { return serverName_; }
+    void SetServerName(const std::string& name) { serverName_ = name; }
+    const std::string& Host() const { return host_; }
+    void SetHost(const std::string& host) { host_ = host; }
+    int Port() const { return port_; }
+    void SetPort(int port) { port_ = port; }
+    int CallTimeoutMs() const { return callTimeoutMs_; }
+    void SetCallTimeoutMs(int ms);  // at least 1
+    std::uint32_t MaxFrameSize() const { return maxFrame_; }
+    void SetMaxFrameSize(std::uint32_t bytes);  // at least 1
+
+    // Raises BeforeConnect (where host and port are usually set), connects and opens the
+    // server object. Throws pf::Exception naming host and port when it cannot.
+    virtual void Open();
+    // Raises BeforeDisconnect and AfterDisconnect around closing, when open.
+    virtual void Close();
+    bool Connected() const;
+    void SetConnected(bool connected);
+
+    const TNotifyEvent& BeforeConnect() const { return beforeConnect_; }
+    void SetBeforeConnect(TNotifyEvent e) { beforeConnect_ = std::move(e); }
+    const TNotifyEvent& AfterConnect() const { return afterConnect_; }
+    void SetAfterConnect(TNotifyEvent e) { afterConnect_ = std::move(e); }
+    const TNotifyEvent& BeforeDisconnect() const { return beforeDisconnect_; }
+    void SetBeforeDisconnect(TNotifyEvent e) { beforeDisconnect_ = std::move(e); }
+    const TNotifyEvent& AfterDisconnect() const { return afterDisconnect_; }
+    void SetAfterDisconnect(TNotifyEvent e) { afterDisconnect_ = std::move(e); }
+
+    TAppServer& AppServer() { return appServer_; }
+
+    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void Loaded() override;
+
+private:
+    friend class TAppServer;
+    struct Link;
+    Variant call(const std::string& method, std::vector<Arg>& args);
+    void drop();
+
+    std::string serverName_;
+    std::string host_;
+    int port_ = 0;
+    int callTimeoutMs_ = kDefaultCallTimeoutMs;
+    std::uint32_t maxFrame_ = wire::kDefaultMaxFrame;
+    bool connectOnLoad_ = false;
+    TNotifyEvent beforeConnect_, afterConnect_, beforeDisconnect_, afterDisconnect_;
+    std::unique_ptr<Link> link_;
+    TAppServer appServer_{*this};
+};
+
+}  // namespace pf
