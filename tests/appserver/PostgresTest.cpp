@@ -1,0 +1,96 @@
+// The server on PostgreSQL gives what it gives on SQLite. Runs only where a database is
+// provided: DGX_TEST_PG_DBNAME (and DGX_TEST_PG_HOST, _PORT, _USER, _PASSWORD as needed).
+// The database's tables are created and seeded with the demo data when absent.
+#include "ServerProcess.h"
+#include "WireClient.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+using pf::Variant;
+
+namespace {
+
+std::string Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+void WritePostgresSettings(const dgx::test::ServerProcess& server, const std::string& password)
+{
+    std::ofstream file(server.SettingsFile());
+    file << "database=postgresql\n";
+    for (const char* key : {"HOST", "PORT", "DBNAME", "USER"}) {
+        std::string lower = key;
+        for (char& c : lower) c = static_cast<char>(std::tolower(c));
+        const std::string value = Env((std::string("DGX_TEST_PG_") + key).c_str());
+        if (!value.empty()) file << "pg_" << lower << "=" << value << "\n";
+    }
+    if (!password.empty()) file << "pg_password=" << password << "\n";
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows RowsOf(const pf::DataPacket& p)
+{
+    Rows rows;
+    for (std::size_t r = 0; r < p.RowCount(); ++r) {
+        rows.emplace_back();
+        for (std::size_t f = 0; f < p.Fields().size(); ++f) rows.back().emplace_back(p.Text(r, f));
+    }
+    return rows;
+}
+
+class OnPostgres : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Env("DGX_TEST_PG_DBNAME").empty()) GTEST_SKIP() << "DGX_TEST_PG_DBNAME is not set";
+    }
+};
+
+TEST_F(OnPostgres, MethodsGiveTheSameDataAsOnSqlite)
+{
+    dgx::test::ServerProcess sqlite, postgres;
+    sqlite.Start();
+    WritePostgresSettings(postgres, Env("DGX_TEST_PG_PASSWORD"));
+    postgres.Start();
+    WireClient a(sqlite.Host(), sqlite.Port()), b(postgres.Host(), postgres.Port());
+    ASSERT_TRUE(a.Open().ok);
+    ASSERT_TRUE(b.Open().ok);
+    const std::vector<std::pair<const char*, std::vector<Variant>>> calls = {
+        {"getVd_Filial", {Variant("0004")}}, {"getVd_Filial", {Variant("1' OR '1'='1")}},
+        {"getFiliPesq", {}},                 {"GetDepPesq", {Variant("0005")}},
+        {"GetCliePesq", {}},
+    };
+    for (const auto& [method, args] : calls) {
+        SCOPED_TRACE(method);
+        Rows fromSqlite = RowsOf(AcceptedPacket(a.Call(method, args)));
+        Rows fromPostgres = RowsOf(AcceptedPacket(b.Call(method, args)));
+        // Name order depends on the database's collation; the rows may not.
+        std::sort(fromSqlite.begin(), fromSqlite.end());
+        std::sort(fromPostgres.begin(), fromPostgres.end());
+        EXPECT_EQ(fromSqlite, fromPostgres);
+    }
+    const std::string password = Env("DGX_TEST_PG_PASSWORD");
+    if (!password.empty()) {
+        EXPECT_EQ(postgres.Log().find(password), std::string::npos) << "password logged";
+    }
+}
+
+TEST_F(OnPostgres, WrongPasswordIsReportedWithoutThePassword)
+{
+    dgx::test::ServerProcess server;
+    const std::string wrong = "wrong-Pa55word-for-the-test";
+    WritePostgresSettings(server, wrong);
+    EXPECT_THROW(server.Start(), std::runtime_error);
+    const std::string log = server.Log();
+    EXPECT_NE(log.find("PostgreSQL"), std::string::npos) << log;
+    EXPECT_EQ(log.find(wrong), std::string::npos) << log;
+}
+
+}  // namespace

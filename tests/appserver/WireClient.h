@@ -1,0 +1,37 @@
+#pragma once
+#include "midtier/DataPacket.h"
+#include "midtier/Wire.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A blocking client over a plain socket, for tests that must also send what no well-behaved
+// client would.
+class WireClient {
+public:
+    WireClient(const std::string& host, std::uint16_t port);  // throws std::runtime_error
+    ~WireClient();
+    WireClient(const WireClient&) = delete;
+    WireClient& operator=(const WireClient&) = delete;
+
+    pf::wire::Response Send(const pf::wire::Request& request);
+    pf::wire::Response Open(const std::string& serverName = "DGX51200.rdmDevolucao");
+    pf::wire::Response Call(const std::string& method, std::vector<pf::Variant> args = {});
+
+    void SendRaw(std::string_view bytes);
+    pf::wire::Response Receive();  // the next response
+    // True when the server closes the connection within the timeout.
+    bool ClosedWithin(std::chrono::milliseconds timeout);
+
+private:
+    int fd_ = -1;
+    pf::wire::FrameReader reader_;
+};
+
+// The data packet of an accepted reply [true, packet]; fails the test otherwise.
+pf::DataPacket AcceptedPacket(const pf::wire::Response& response);
+// The message of a reply that the server refused (a failed response).
+std::string RefusalMessage(const pf::wire::Response& response);
