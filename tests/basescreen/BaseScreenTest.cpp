@@ -270,8 +270,13 @@ TEST_F(BaseScreenTest, CancelFromTheEventEndsTheActionSilently)
 {
     installShippedDefinition();
     TfrmTeste& f = create();
-    f.fill = [](pf::TParams&, bool& cancel) { cancel = true; };
+    int asked = 0;
+    f.fill = [&](pf::TParams&, bool& cancel) {
+        ++asked;
+        cancel = true;
+    };
     f.sbtPreview->click();
+    EXPECT_EQ(asked, 1);
     EXPECT_TRUE(previews.empty());
     EXPECT_TRUE(pf::DialogTestHooks::Shown().empty());
 }
