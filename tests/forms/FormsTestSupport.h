@@ -28,6 +28,13 @@ inline QApplication& GuiApp()
     return *app;
 }
 
+// Types text as key presses, characters outside ASCII included (QTest::keyClicks takes ASCII only).
+inline void TypeText(QWidget* widget, const QString& text)
+{
+    for (QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+}
+
 // Writes a layout file for one test and gives its path.
 inline std::string WriteLayout(const std::string& fileName, const std::string& json)
 {

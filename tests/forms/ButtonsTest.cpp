@@ -1,0 +1,145 @@
+// Radio groups, flat buttons with their glyphs, and key-down codes.
+#include "FormsTestSupport.h"
+#include "StandardLayout.h"
+
+#include "core/Exceptions.h"
+#include "forms/KeyCodes.h"
+#include "forms/RadioButton.h"
+#include "forms/SpeedButton.h"
+
+#include <QIcon>
+#include <QImage>
+
+using namespace forms_test;
+
+namespace {
+
+class ButtonsTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        form = Create({WriteLayout("buttons.json", StandardLayout())});
+        ASSERT_NE(form, nullptr);
+        rdbT = form->Find<pf::TRadioButton>("rdbT");
+        rdbL = form->Find<pf::TRadioButton>("rdbL");
+        sbt = form->Find<pf::TSpeedButton>("sbt");
+        ShowActive(form);
+        form->log.clear();
+    }
+
+    // Qt takes a click on a radio only over its indicator and caption.
+    static void ClickRadio(pf::TRadioButton* r) { QTest::mouseClick(r->Widget(), Qt::LeftButton, {}, QPoint(6, r->Height() / 2)); }
+
+    LoggingForm* form = nullptr;
+    pf::TRadioButton* rdbT = nullptr;
+    pf::TRadioButton* rdbL = nullptr;
+    pf::TSpeedButton* sbt = nullptr;
+};
+
+TEST_F(ButtonsTest, RadioClickRunsOnceTheGroupHasItsNewChoice)
+{
+    bool otherClearedFirst = false;
+    form->actions["click:rdbL"] = [&] { otherClearedFirst = rdbL->Checked() && !rdbT->Checked(); };
+    ClickRadio(rdbL);
+    EXPECT_TRUE(otherClearedFirst);
+    EXPECT_EQ(form->log, (std::vector<std::string>{"exit:medA", "click:rdbL"}));
+    // The checked radio is the group's tab stop.
+    EXPECT_TRUE(rdbL->TabStop());
+    EXPECT_FALSE(rdbT->TabStop());
+}
+
+TEST_F(ButtonsTest, CheckingByProgramRunsTheClickButNotForTheCheckedRadio)
+{
+    rdbT->SetChecked(true);
+    EXPECT_TRUE(form->log.empty());
+    rdbL->SetChecked(true);
+    EXPECT_EQ(form->log, (std::vector<std::string>{"click:rdbL"}));
+    EXPECT_FALSE(rdbT->Checked());
+    // A click on the radio already checked changes nothing and runs nothing.
+    rdbL->SetFocus();
+    form->log.clear();
+    ClickRadio(rdbL);
+    EXPECT_TRUE(form->log.empty());
+    // The program may leave the group with no choice at all.
+    rdbL->SetChecked(false);
+    EXPECT_FALSE(rdbL->Checked());
+    EXPECT_FALSE(rdbT->Checked());
+}
+
+TEST_F(ButtonsTest, KeyDownGetsWindowsCodesAndTheShiftState)
+{
+    rdbL->SetChecked(true);
+    rdbL->SetFocus();
+    form->log.clear();
+    QTest::keyClick(rdbL->Widget(), Qt::Key_F9);
+    QTest::keyClick(rdbL->Widget(), Qt::Key_F9, Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::keyClick(rdbL->Widget(), Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(rdbL->Widget(), Qt::Key_Return);
+    const auto bits = [](pf::TShiftState s) { return std::to_string(s.Value()); };
+    // The modifier keys are key-downs of their own, as they are on Windows.
+    EXPECT_EQ(form->log, (std::vector<std::string>{"key:rdbL:120:0", "key:rdbL:16:" + bits(pf::ssShift),
+                                                   "key:rdbL:17:" + bits({pf::ssShift, pf::ssCtrl}),
+                                                   "key:rdbL:120:" + bits({pf::ssShift, pf::ssCtrl}),
+                                                   "key:rdbL:18:" + bits(pf::ssAlt), "key:rdbL:65:" + bits(pf::ssAlt),
+                                                   "key:rdbL:13:0"}));
+    EXPECT_EQ(pf::VK_F9, 120);
+}
+
+TEST_F(ButtonsTest, SwallowedKeyDoesNotReachTheControl)
+{
+    rdbT->OnKeyDown = form->Handlers().Find<pf::TKeyEvent>("KeyDown");
+    rdbT->SetFocus();
+    form->swallowKeys = true;
+    QTest::keyClick(rdbT->Widget(), Qt::Key_Down);
+    EXPECT_TRUE(rdbT->Checked()) << "the arrow would have moved the choice";
+    EXPECT_FALSE(rdbL->Checked());
+    form->swallowKeys = false;
+    QTest::keyClick(rdbT->Widget(), Qt::Key_Down);
+    EXPECT_TRUE(rdbL->Checked());
+}
+
+TEST_F(ButtonsTest, ClickByProgramRunsOnClickAndPassesExceptionsOn)
+{
+    sbt->Click();
+    EXPECT_EQ(form->log, std::vector<std::string>{"click:sbt"});
+    form->actions["click:sbt"] = [] { throw pf::Exception("falhou"); };
+    EXPECT_THROW(sbt->Click(), pf::Exception);
+    // A user's click goes through the dispatcher: reported, never into Qt's event loop.
+    QTest::mouseClick(sbt->Widget(), Qt::LeftButton);
+    ASSERT_EQ(pf::DialogTestHooks::Shown().size(), 1u);
+    EXPECT_EQ(pf::DialogTestHooks::Shown()[0].text, "falhou");
+    // A disabled button does what a user's click on it would: nothing.
+    form->log.clear();
+    sbt->SetEnabled(false);
+    sbt->Click();
+    EXPECT_TRUE(form->log.empty());
+}
+
+TEST_F(ButtonsTest, SilentAbortInAClickShowsNothing)
+{
+    form->actions["click:sbt"] = [] { pf::Abort(); };
+    QTest::mouseClick(sbt->Widget(), Qt::LeftButton);
+    EXPECT_TRUE(pf::DialogTestHooks::Shown().empty());
+}
+
+TEST_F(ButtonsTest, GlyphHoldsNormalAndDisabledImagesWithTransparentBackground)
+{
+    QImage image(32, 16, QImage::Format_RGB32);
+    image.fill(QColor(128, 128, 0));
+    for (int x = 4; x < 12; ++x) image.setPixelColor(x, 8, Qt::yellow);
+    for (int x = 20; x < 28; ++x) image.setPixelColor(x, 8, Qt::gray);
+    const std::string path = WriteLayout("glyph.png", "");
+    ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+    sbt->SetNumGlyphs(2);
+    sbt->SetGlyph(path);
+    const QImage normal = sbt->icon().pixmap(QSize(16, 16), QIcon::Normal).toImage();
+    const QImage disabled = sbt->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage();
+    ASSERT_EQ(normal.size(), QSize(16, 16));
+    EXPECT_EQ(normal.pixelColor(0, 15).alpha(), 0);
+    EXPECT_EQ(normal.pixelColor(6, 8), QColor(Qt::yellow));
+    EXPECT_EQ(disabled.pixelColor(6, 8), QColor(Qt::gray));
+    EXPECT_THROW(sbt->SetGlyph("/nao/existe.png"), pf::Exception);
+}
+
+}  // namespace
