@@ -5,11 +5,21 @@
 
 namespace pf::link {
 
+std::string Seconds(int ms)
+{
+    std::string n = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        const int tenths = (ms % 1000 + 99) / 100;
+        n = tenths == 10 ? std::to_string(ms / 1000 + 1) : n + "," + std::to_string(tenths);
+    }
+    return n + (ms < 2000 ? " segundo" : " segundos");
+}
+
 void Throw(Failure failure, const Where& w, const std::string& detail)
 {
     const std::string server = cp("o servidor de aplicação em ") + w.host + ":" + std::to_string(w.port);
     const std::string Server = cp("O servidor de aplicação em ") + w.host + ":" + std::to_string(w.port);
-    const std::string seconds = std::to_string((w.timeoutMs + 999) / 1000);
+    const std::string seconds = Seconds(w.timeoutMs);
     const std::string why = detail.empty() ? std::string() : " (" + detail + ")";
     switch (failure) {
     case Failure::NotConfigured:
@@ -20,7 +30,7 @@ void Throw(Failure failure, const Where& w, const std::string& detail)
                         std::to_string(w.port) + why +
                         cp(". Verifique se o servidor está no ar e as configurações de endereço e porta."));
     case Failure::Timeout:
-        throw Exception(Server + cp(" não respondeu em ") + seconds + cp(" segundos (") + w.operation +
+        throw Exception(Server + cp(" não respondeu em ") + seconds + cp(" (") + w.operation +
                         cp("). A conexão foi encerrada; tente novamente e, se o problema continuar, verifique se o servidor está no ar."));
     case Failure::Closed:
         throw Exception(Server + cp(" encerrou a conexão antes de responder (") + w.operation +

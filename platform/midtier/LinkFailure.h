@@ -22,6 +22,9 @@ struct Where {
     int timeoutMs = 0;
 };
 
+// "15 segundos", "1 segundo", "0,4 segundo".
+std::string Seconds(int ms);
+
 // Throws pf::Exception with the message for that failure; detail is Windows-1252.
 [[noreturn]] void Throw(Failure failure, const Where& where, const std::string& detail = {});
 

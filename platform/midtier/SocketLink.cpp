@@ -22,7 +22,7 @@ SocketLink::SocketLink(const std::string& host, int port, int timeoutMs)
     socket_.connectToHost(toQString(host), static_cast<quint16>(port));
     if (!socket_.waitForConnected(timeoutMs)) {
         const std::string why = socket_.error() == QAbstractSocket::SocketTimeoutError
-                                    ? cp("sem resposta em ") + std::to_string((timeoutMs + 999) / 1000) + " segundos"
+                                    ? cp("sem resposta em ") + Seconds(timeoutMs)
                                     : socketError(socket_);
         socket_.abort();
         Throw(Failure::Connect, Where{host, port, {}, timeoutMs}, why);

@@ -1,0 +1,263 @@
+#include "ScriptedPeer.h"
+
+#include "core/Cp1252.h"
+#include "core/Layout.h"
+#include "midtier/TClientDataSet.h"
+#include "midtier/TSocketConnection.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace pf;
+using midtier_test::ScriptedPeer;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Host and port come from BeforeConnect at every opening, as the screen sets them.
+class ConnectionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_midtier_connection";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+
+    void SetUp() override
+    {
+        net.SetServerName("DGX51200.rdmDevolucao");
+        net.SetCallTimeoutMs(400);
+        net.SetBeforeConnect([this](TComponent*) {
+            ++beforeConnect;
+            net.SetHost("127.0.0.1");
+            net.SetPort(port);
+        });
+    }
+
+    std::string where() const { return "127.0.0.1:" + std::to_string(port); }
+
+    // The message of the exception the call throws.
+    std::string failure(const std::string& method)
+    {
+        try {
+            net.AppServer().Call(method, {});
+        } catch (const Exception& e) {
+            return e.what();
+        }
+        ADD_FAILURE() << method << " did not fail";
+        return {};
+    }
+
+    ScriptedPeer peer;
+    int port = peer.Port();
+    int beforeConnect = 0;
+    TSocketConnection net;
+};
+
+TEST_F(ConnectionTest, OpenRaisesBeforeConnectAndOpensTheServerObject)
+{
+    int afterConnect = 0;
+    net.SetAfterConnect([&](TComponent*) { ++afterConnect; });
+    net.Open();
+    EXPECT_TRUE(net.Connected());
+    EXPECT_EQ(beforeConnect, 1);
+    EXPECT_EQ(afterConnect, 1);
+    EXPECT_EQ(peer.Opens(), 1);
+    net.Open();  // already open: nothing happens
+    EXPECT_EQ(beforeConnect, 1);
+    int disconnects = 0;
+    net.SetBeforeDisconnect([&](TComponent*) { ++disconnects; });
+    net.SetAfterDisconnect([&](TComponent*) { ++disconnects; });
+    net.Close();
+    EXPECT_FALSE(net.Connected());
+    EXPECT_EQ(disconnects, 2);
+}
+
+TEST_F(ConnectionTest, CallSendsArgumentsAndWritesByReferenceValuesBack)
+{
+    Variant branch("0001");
+    const Variant result = net.AppServer().Call("echo", {Variant("x"), ByRef(branch), 7});
+    EXPECT_EQ(result, Variant(std::vector<Variant>{Variant("x"), Variant("0001"), Variant(7)}));
+    EXPECT_EQ(branch, Variant("0001!"));
+    EXPECT_EQ(peer.Opens(), 1);  // the call opened the connection by itself
+}
+
+TEST_F(ConnectionTest, AServerFailureIsThrownWithItsMessageAndKeepsTheConnection)
+{
+    net.Open();
+    EXPECT_EQ(failure("fail"), "Falha no servidor.");
+    EXPECT_TRUE(net.Connected());
+    net.AppServer().Call("echo", {});
+    EXPECT_EQ(peer.Connections(), 1);
+}
+
+TEST_F(ConnectionTest, ARefusedServerNameSaysWhereAndWhy)
+{
+    net.SetServerName("DGX51200.outro");
+    try {
+        net.Open();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_TRUE(contains(e.what(), where())) << e.what();
+        EXPECT_TRUE(contains(e.what(), cp("Objeto 'DGX51200.outro' não registrado."))) << e.what();
+    }
+    EXPECT_FALSE(net.Connected());
+}
+
+TEST_F(ConnectionTest, NoServerListeningSaysWhereAndWhatToDo)
+{
+    port = [] {
+        ScriptedPeer gone;
+        return gone.Port();
+    }();
+    try {
+        net.Open();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_TRUE(contains(e.what(), cp("Não foi possível conectar ao servidor de aplicação em ") + where())) << e.what();
+        EXPECT_TRUE(contains(e.what(), cp("Verifique se o servidor está no ar"))) << e.what();
+    }
+    EXPECT_FALSE(net.Connected());
+}
+
+TEST_F(ConnectionTest, MissingAddressIsReportedBeforeAnyConnection)
+{
+    net.SetBeforeConnect({});
+    try {
+        net.Open();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_TRUE(contains(e.what(), cp("Verifique as configurações de endereço e porta"))) << e.what();
+    }
+    EXPECT_EQ(peer.Connections(), 0);
+}
+
+TEST_F(ConnectionTest, MisbehavingServersGiveAClearMessageAndDropTheConnection)
+{
+    const struct {
+        const char* method;
+        const char* says;
+    } cases[] = {
+        {"hang", "não respondeu em 0,4 segundo"},
+        {"closeMid", "encerrou a conexão"},
+        {"garbage", "resposta inválida"},
+        {"oversized", "resposta inválida"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        net.Open();
+        const std::string message = failure(c.method);
+        EXPECT_TRUE(contains(message, where())) << message;
+        EXPECT_TRUE(contains(message, cp(c.says))) << message;
+        EXPECT_TRUE(contains(message, std::string("'") + c.method + "'")) << message;
+        EXPECT_FALSE(net.Connected());
+        EXPECT_EQ(peer.Calls(c.method), 1);  // never sent again behind the caller's back
+    }
+}
+
+TEST_F(ConnectionTest, TheCallAfterADropReopensAndReadsHostAndPortAnew)
+{
+    net.Open();
+    failure("hang");
+    ASSERT_FALSE(net.Connected());
+    const Variant r = net.AppServer().Call("echo", {Variant("again")});
+    EXPECT_EQ(r, Variant(std::vector<Variant>{Variant("again")}));
+    EXPECT_EQ(beforeConnect, 2);
+    EXPECT_EQ(peer.Opens(), 2);
+    EXPECT_EQ(peer.Calls("hang"), 1);
+}
+
+TEST_F(ConnectionTest, ALateReplyIsNeverTakenForTheNextAnswer)
+{
+    peer.lateMs = 700;
+    failure("late");
+    const Variant r = net.AppServer().Call("echo", {Variant("mine")});
+    EXPECT_EQ(r, Variant(std::vector<Variant>{Variant("mine")}));
+}
+
+TEST_F(ConnectionTest, AnUnaskedSecondReplyIsNeverTakenForTheNextAnswer)
+{
+    try {
+        net.AppServer().Call("twice", {Variant("first")});
+    } catch (const Exception&) {
+        // Either refused at once as bytes beyond the reply, or noticed before the next call.
+    }
+    const Variant r = net.AppServer().Call("echo", {Variant("second")});
+    EXPECT_EQ(r, Variant(std::vector<Variant>{Variant("second")}));
+}
+
+TEST_F(ConnectionTest, ARequestOverTheFrameLimitIsNotSent)
+{
+    net.SetMaxFrameSize(64);
+    net.Open();
+    try {
+        net.AppServer().Call("echo", {Variant(std::string(100, 'x'))});
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_TRUE(contains(e.what(), "limite")) << e.what();
+    }
+    EXPECT_EQ(peer.Calls("echo"), 0);
+}
+
+TEST_F(ConnectionTest, AReplyOverTheFrameLimitIsRefused)
+{
+    net.SetMaxFrameSize(64);
+    const std::string message = [&] {
+        try {
+            net.AppServer().Call("echo", {Variant(std::string(50, 'x'))});
+        } catch (const Exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    }();
+    EXPECT_TRUE(contains(message, cp("resposta inválida"))) << message;
+    EXPECT_FALSE(net.Connected());
+}
+
+TEST_F(ConnectionTest, APacketReplyLoadsIntoADataset)
+{
+    // The reply the methods give: [true, packet].
+    PacketWriter w({{"CDFILIAL", FieldType::String, 4}, {"NMFILIAL", FieldType::String, 30}});
+    w.AddText("0001");
+    w.AddText("Matriz São Paulo");
+    const Variant packet(Blob{w.Finish()});
+    const Variant reply = net.AppServer().Call("echo", {Variant(true), packet});
+    ASSERT_EQ(reply.kind(), Variant::Kind::Array);
+    TClientDataSet cds;
+    TStringField name(&cds);
+    name.SetFieldName("NMFILIAL");
+    name.SetSize(30);
+    name.SetDataSet(&cds);
+    cds.SetData(reply.asArray()[1]);
+    EXPECT_EQ(name.AsString(), cp("Matriz São Paulo"));
+}
+
+TEST_F(ConnectionTest, LayoutSetsTheConnection)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/form.json";
+    std::ofstream(path) << R"({"object": "frm", "class": "TComponent", "children": [
+        {"object": "net", "class": "TSocketConnection", "ServerName": "DGX51200.rdmDevolucao",
+         "Host": "127.0.0.1", "Port": )" + std::to_string(port) + R"(, "Connected": false,
+         "CallTimeoutMs": 2500, "BeforeConnect": "netBeforeConnect"}]})";
+    TComponent form;
+    int raised = 0;
+    form.Handlers().Add<TNotifyEvent>("netBeforeConnect", [&](TComponent*) { ++raised; });
+    LoadLayouts(form, {path});
+    auto* c = form.FindAs<TSocketConnection>("net");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->ServerName(), "DGX51200.rdmDevolucao");
+    EXPECT_EQ(c->CallTimeoutMs(), 2500);
+    EXPECT_FALSE(c->Connected());
+    c->Open();
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(c->Connected());
+}
+
+}  // namespace
