@@ -91,11 +91,17 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
         auto* pasteKey = new QShortcut(QKeySequence::Paste, view_, nullptr, nullptr, Qt::WidgetShortcut);
         QObject::connect(pasteKey, &QShortcut::activated, this, [this] { PasteFromClipboard(); });
         QObject::connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-            if (index.column() != 0) model_.SetMarked(proxy_.mapToSource(index).row(), !model_.Marked(proxy_.mapToSource(index).row()));
+            // A double click on the check box itself has toggled it already.
+            if (index.column() == 0) return;
+            const int row = proxy_.mapToSource(index).row();
+            model_.SetMarked(row, !model_.Marked(row));
         });
         model_.onMarksChanged = [this] { UpdateCount(); };
     } else {
+        // Platforms differ in whether a double click also activates; both choose.
         QObject::connect(view_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { Choose(index); });
+        QObject::connect(view_, &QAbstractItemView::doubleClicked, this,
+                         [this](const QModelIndex& index) { Choose(index); });
     }
     status_ = new QLabel(this);
     status_->setWordWrap(true);

@@ -3,8 +3,7 @@
 #include "core/Cp1252.h"
 #include "core/Layout.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include "LayoutFile.h"
 
 #include <gtest/gtest.h>
 
@@ -72,18 +71,12 @@ TEST(MessagesTest, ReplacingTheListDropsTheOldKeys)
 
 TEST(MessagesTest, LayoutFillsTheTable)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("form.json");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"({"object": "frm", "children": [
+    const std::string path = utils_test::WriteLayout(R"({"object": "frm", "children": [
         {"object": "msgList", "class": "TMessages",
          "Messages": ["DtIni>DtFin|Data inicial da expedição deve ser menor ou igual a data final.", "A|1"]},
         {"object": "msgText", "class": "TMessages", "Messages": "K1|um\r\nK2|dois\n"}]})");
-    f.close();
     pf::TComponent root;
-    pf::LoadLayouts(root, {path.toStdString()});
+    pf::LoadLayouts(root, {path});
     auto* list = root.FindAs<pf::TMessages>("msgList");
     auto* text = root.FindAs<pf::TMessages>("msgText");
     ASSERT_TRUE(list && text);
