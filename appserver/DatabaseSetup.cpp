@@ -56,7 +56,7 @@ std::string PrepareDatabase(const Settings& settings)
                       "and DEVOLUCAO; complete it, or remove it to have it created anew");
     Transaction transaction(*db);
     CreateSchema(*db);
-    SeedDemoData(*db, SeedSize{});
+    SeedDemoData(*db, SeedOfClients(kDemoClients));
     transaction.Commit();
     return db->Describe() + " (created with demo data)";
 }
@@ -68,7 +68,7 @@ std::string SeedLargeDatabase(const Settings& settings, int clients)
     Transaction transaction(*db);
     if (complete) ClearData(*db);
     else CreateSchema(*db);
-    const SeedSize size = LargeSeed(clients);
+    const SeedSize size = SeedOfClients(clients);
     SeedDemoData(*db, size);
     transaction.Commit();
     return db->Describe() + ": seeded " + std::to_string(size.clients) + " clients and " +

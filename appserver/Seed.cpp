@@ -60,7 +60,7 @@ std::string NewRegistration(SeedRandom& random, bool legal, std::set<std::string
 
 }  // namespace
 
-SeedSize LargeSeed(int clients) { return {clients, clients + clients / 3}; }
+SeedSize SeedOfClients(int clients) { return {clients, clients + clients / 3}; }
 
 void SeedDemoData(Connection& db, const SeedSize& size)
 {

@@ -81,7 +81,15 @@ public:
         Execute("PRAGMA foreign_keys = ON");
         // Readers and a seeding writer may meet; WAL lets them.
         if (o.create) Execute("PRAGMA journal_mode = WAL");
-        if (o.readOnly) Execute("PRAGMA query_only = ON");
+        if (o.readOnly) {
+            Execute("PRAGMA query_only = ON");
+            // Readers map the file: pages come from the system's cache, shared by every worker,
+            // rather than being copied into a small cache of each connection.
+            Execute("PRAGMA mmap_size = 1073741824");
+        }
+        // Only seeding writes; a large seed in one transaction would spill a small cache to disk
+        // over and over.
+        if (!o.readOnly) Execute("PRAGMA cache_size = -262144");
     }
     ~SqliteConnection() override { sqlite3_close_v2(db_); }
 

@@ -1,6 +1,7 @@
 // The server on PostgreSQL gives what it gives on SQLite. Runs only where a database is
 // provided: DGX_TEST_PG_DBNAME (and DGX_TEST_PG_HOST, _PORT, _USER, _PASSWORD as needed).
-// The database's tables are created and seeded with the demo data when absent.
+// That database's data is replaced with the demo data.
+#include "RunProgram.h"
 #include "ServerProcess.h"
 #include "WireClient.h"
 
@@ -58,6 +59,10 @@ TEST_F(OnPostgres, MethodsGiveTheSameDataAsOnSqlite)
     dgx::test::ServerProcess sqlite, postgres;
     sqlite.Start();
     WritePostgresSettings(postgres, Env("DGX_TEST_PG_PASSWORD"));
+    // A large seed of the demo's size is the demo data.
+    const ProgramRun seed = RunProgram({dgx::test::ServerProcess::Executable("appserver"), "--config",
+                                        postgres.SettingsFile(), "--seed-large", "3000"});
+    ASSERT_EQ(seed.exitCode, 0) << seed.err;
     postgres.Start();
     WireClient a(sqlite.Host(), sqlite.Port()), b(postgres.Host(), postgres.Port());
     ASSERT_TRUE(a.Open().ok);
