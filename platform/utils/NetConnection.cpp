@@ -1,0 +1,44 @@
+#include "utils/NetConnection.h"
+
+#include "core/Cp1252.h"
+#include "core/Layout.h"
+#include "utils/ClientSettings.h"
+#include "utils/Errors.h"
+
+namespace pf {
+
+PF_REGISTER_CLASS(TNetConnection)
+
+TNetConnection::TNetConnection(TComponent* owner) : TSocketConnection(owner) {}
+
+void TNetConnection::Open()
+{
+    if (Connected()) return;
+    try {
+        SetCallTimeoutMs(settings::CallTimeoutMs());
+        SetMaxFrameSize(settings::MaxFrameBytes());
+        TSocketConnection::Open();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        if (throwException_) throw;
+        const std::string where = Host().empty() ? std::string("?") : Host();
+        MensErro(cp("Não foi possível conectar ao servidor de aplicação em ") + where + ":" +
+                     std::to_string(Port()) + ".\n\n" + e.message() +
+                     cp("\n\nVerifique se o servidor de aplicação está em execução e se o endereço e a porta "
+                        "configurados (DGX_SERVER_HOST e DGX_SERVER_PORT, ou o arquivo client.ini) estão corretos."),
+                 false);
+        Abort();
+    }
+}
+
+void TNetConnection::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+{
+    if (name == "ThrowException") {
+        throwException_ = ctx.Bool(value);
+        return;
+    }
+    TSocketConnection::ReadProperty(name, value, ctx);
+}
+
+}  // namespace pf
