@@ -8,15 +8,16 @@
 #include <QJsonObject>
 
 #include <map>
-#include <mutex>
 
 namespace pf {
 namespace {
 
+// Never destroyed: libraries unregister their classes while the process exits, in an order
+// that static destruction does not let us choose.
 std::map<std::string, ClassRegistry::Factory>& classes()
 {
-    static std::map<std::string, ClassRegistry::Factory> m;
-    return m;
+    static auto* m = new std::map<std::string, ClassRegistry::Factory>;
+    return *m;
 }
 
 const char* typeName(const QJsonValue& v)
@@ -143,8 +144,23 @@ QJsonObject readFile(const std::string& path)
 
 void ClassRegistry::Register(const std::string& className, Factory factory)
 {
-    classes()[className] = std::move(factory);
+    classes()[className] = factory;
 }
+
+void ClassRegistry::Unregister(const std::string& className, Factory factory)
+{
+    auto it = classes().find(className);
+    // A class registered again by a library loaded later keeps that registration.
+    if (it != classes().end() && it->second == factory) classes().erase(it);
+}
+
+ClassRegistration::ClassRegistration(const char* className, ClassRegistry::Factory factory)
+    : className_(className), factory_(factory)
+{
+    ClassRegistry::Register(className_, factory_);
+}
+
+ClassRegistration::~ClassRegistration() { ClassRegistry::Unregister(className_, factory_); }
 
 bool ClassRegistry::Contains(const std::string& className) { return classes().count(className) != 0; }
 

@@ -10,22 +10,36 @@
 
 namespace pf {
 
-// Classes that a layout file can name. Each library registers its classes when it is loaded.
+// Classes that a layout file can name. Each library registers its classes when it is loaded
+// and takes them out again when it is unloaded, so that nothing refers to code that is gone.
 class PF_API ClassRegistry {
 public:
-    using Factory = std::function<TComponent*(TComponent* owner)>;
+    using Factory = TComponent* (*)(TComponent* owner);
     static void Register(const std::string& className, Factory factory);
+    static void Unregister(const std::string& className, Factory factory);
     static bool Contains(const std::string& className);
     // Creates an instance owned by owner; throws pf::Exception for an unknown class.
     static TComponent* Create(const std::string& className, TComponent* owner);
 };
 
+// Keeps one class registered for as long as the library that defines it is loaded.
+class PF_API ClassRegistration {
+public:
+    ClassRegistration(const char* className, ClassRegistry::Factory factory);
+    ~ClassRegistration();
+    ClassRegistration(const ClassRegistration&) = delete;
+    ClassRegistration& operator=(const ClassRegistration&) = delete;
+
+private:
+    std::string className_;
+    ClassRegistry::Factory factory_;
+};
+
 // Registers class T under its own name at load time: PF_REGISTER_CLASS(TLabel).
 #define PF_REGISTER_CLASS(T)                                                                        \
     namespace {                                                                                     \
-    const bool pfRegistered_##T = (::pf::ClassRegistry::Register(                                  \
-                                       #T, [](::pf::TComponent* o) { return new T(o); }),           \
-                                   true);                                                           \
+    const ::pf::ClassRegistration pfRegistration_##T(                                              \
+        #T, [](::pf::TComponent* o) -> ::pf::TComponent* { return new T(o); });                     \
     }
 
 // What a component sees while one of its properties is read.
