@@ -100,6 +100,15 @@ void TLabel::UpdateAlignment()
     setAlignment(a);
 }
 
+void TLabel::Loaded()
+{
+    TControl::Loaded();
+    if (!autoSize_ || wordWrap()) return;
+    const QSize needed = QFontMetrics(font()).size(Qt::TextSingleLine, text());
+    if (needed.width() > Width()) SetWidth(needed.width());
+    if (needed.height() > Height()) SetHeight(needed.height());
+}
+
 void TLabel::SetAutoSize(bool autoSize)
 {
     autoSize_ = autoSize;

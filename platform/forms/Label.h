@@ -33,6 +33,9 @@ public:
     void SetFocusControl(TControl* control);
 
     void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    // An AutoSize label whose caption is wider in this machine's font than the layout allowed
+    // grows to show it whole; it never shrinks below the layout's size.
+    void Loaded() override;
 
 protected:
     std::string DefaultAccessibleName() const override { return caption_; }

@@ -57,7 +57,14 @@ TEST_F(ScreenTest, EveryControlStandsInItsPlace)
             ASSERT_NE(c->Parent(), nullptr);
             EXPECT_EQ(c->Parent()->Name(), p.parent);
             EXPECT_EQ(c->Widget()->parentWidget(), c->Parent()->Widget());
-            EXPECT_EQ(c->Widget()->geometry(), QRect(p.left, p.top, p.width, p.height));
+            if (dynamic_cast<pf::TLabel*>(c)) {
+                // A label may grow to show its caption whole in this machine's font.
+                EXPECT_EQ(c->Widget()->pos(), QPoint(p.left, p.top));
+                EXPECT_GE(c->Width(), p.width);
+                EXPECT_GE(c->Height(), p.height);
+            } else {
+                EXPECT_EQ(c->Widget()->geometry(), QRect(p.left, p.top, p.width, p.height));
+            }
             EXPECT_EQ(c->Widget()->accessibleName().toStdString(), p.accessibleName);
             EXPECT_EQ(c->Widget()->accessibleDescription().toStdString(), p.name);
         }
@@ -67,6 +74,11 @@ TEST_F(ScreenTest, EveryControlStandsInItsPlace)
         EXPECT_EQ(f.FindAs<pf::TControl>("bvlSeparator")->Width(), 395);
         EXPECT_EQ(f.FindAs<pf::TControl>("panRelat")->Width(), 395);
         EXPECT_EQ(f.FindAs<pf::TLabel>("lblCodTela")->Caption(), "DGX51200");
+        for (const char* code : {"lblCodTela", "lblCodRel"}) {
+            auto* label = f.FindAs<pf::TLabel>(code);
+            EXPECT_GE(label->Width(), label->Widget()->fontMetrics().horizontalAdvance(label->Widget()->property("text").toString()))
+                << code << " shows its code whole";
+        }
         EXPECT_EQ(f.FindAs<pf::TLabel>("lblCodRel")->Caption(), "DGX512");
     });
 }
