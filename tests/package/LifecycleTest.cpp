@@ -51,14 +51,14 @@ TEST_F(ScreenTest, EntryPresetsBothBudgetFieldsFittedAndLooksTheProcessBranchUp)
 
 TEST_F(ScreenTest, ClosingReleasesTheScreenAndItsConnection)
 {
-    const int closedBefore = Count(Server().Log(), "closed");
+    const int closedBefore = Count(Server().Log(), "appserver: close ");
     Enter(pf::Variant("5"), [](TfrmDevGerRel& f) { EXPECT_TRUE(f.netDevGerRel->Connected()); });
     EXPECT_FALSE(frmDevGerRel);
     EXPECT_FALSE(bostcriado);
     EXPECT_EQ(pf::Screen().Cursor(), pf::TCursor::crDefault);
     // The server saw the connection go.
-    for (int i = 0; i < 100 && Count(Server().Log(), "closed") == closedBefore; ++i) QTest::qWait(10);
-    EXPECT_GT(Count(Server().Log(), "closed"), closedBefore) << Server().Log();
+    for (int i = 0; i < 100 && Count(Server().Log(), "appserver: close ") == closedBefore; ++i) QTest::qWait(10);
+    EXPECT_GT(Count(Server().Log(), "appserver: close "), closedBefore) << Server().Log();
 }
 
 TEST_F(ScreenTest, ANewVisitStartsAfreshWhileTheCodeListsStay)
@@ -94,7 +94,8 @@ TEST_F(ScreenTest, AnEntryWhileAScreenIsStillOpenReusesIt)
     });
     ASSERT_TRUE(frmDevGerRel);
     ASSERT_TRUE(bostcriado);
-    const int opensBefore = Count(Server().Log(), "opened");
+    const int opensBefore = Count(Server().Log(), "appserver: open ");
+    ASSERT_GT(opensBefore, 0) << Server().Log();
     Enter(pf::Variant("2"), [&](TfrmDevGerRel& f) {
         EXPECT_EQ(&f, first);
         EXPECT_EQ(f.WindowState(), pf::TWindowState::wsNormal);
@@ -102,7 +103,7 @@ TEST_F(ScreenTest, AnEntryWhileAScreenIsStillOpenReusesIt)
         EXPECT_EQ(f.medFinNrOrca->Text(), "0000000002");
         EXPECT_TRUE(f.rdbLClie->Checked()) << "the other criteria stay";
     });
-    EXPECT_EQ(Count(Server().Log(), "opened"), opensBefore) << "no second connection";
+    EXPECT_EQ(Count(Server().Log(), "appserver: open "), opensBefore) << "no second connection";
     EXPECT_FALSE(frmDevGerRel);
 }
 
