@@ -1,0 +1,63 @@
+#include "ServerControl.h"
+
+#include <csignal>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace faults {
+namespace {
+
+std::string CommandLine(const std::string& pid)
+{
+    std::ifstream file("/proc/" + pid + "/cmdline");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+long StatusKiB(const dgx::test::ServerProcess& server, const std::string& key)
+{
+    std::ifstream status("/proc/" + std::to_string(ServerPid(server)) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+    throw std::runtime_error("no " + key + " in the server's /proc status");
+}
+
+void Signal(const dgx::test::ServerProcess& server, int signal)
+{
+    if (kill(ServerPid(server), signal) != 0) throw std::runtime_error("cannot signal the server");
+}
+
+}  // namespace
+
+pid_t ServerPid(const dgx::test::ServerProcess& server)
+{
+    if (!server.Running()) throw std::runtime_error("the server does not run");
+    // The arguments are separated by NULs; the settings file is one of them, whole.
+    const std::string argument = std::string(1, '\0') + server.SettingsFile() + '\0';
+    DIR* proc = opendir("/proc");
+    if (!proc) throw std::runtime_error("cannot read /proc");
+    pid_t found = -1;
+    while (dirent* entry = readdir(proc)) {
+        const std::string name = entry->d_name;
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (CommandLine(name).find(argument) != std::string::npos) {
+            found = static_cast<pid_t>(std::stol(name));
+            break;
+        }
+    }
+    closedir(proc);
+    if (found < 0) throw std::runtime_error("no process reads " + server.SettingsFile());
+    return found;
+}
+
+void Pause(const dgx::test::ServerProcess& server) { Signal(server, SIGSTOP); }
+void Resume(const dgx::test::ServerProcess& server) { Signal(server, SIGCONT); }
+
+long ResidentKiB(const dgx::test::ServerProcess& server) { return StatusKiB(server, "VmRSS"); }
+long PeakResidentKiB(const dgx::test::ServerProcess& server) { return StatusKiB(server, "VmHWM"); }
+
+}  // namespace faults
