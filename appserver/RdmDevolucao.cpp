@@ -2,6 +2,7 @@
 
 #include "PacketEncoder.h"
 #include "PacketLayouts.h"
+#include "ReportService.h"
 #include "core/Cp1252.h"
 
 #include <string>
@@ -81,6 +82,18 @@ Response RdmDevolucao::Call(const pf::wire::CallRequest& call)
         {"GetCliePesq", 0, false, &Queries::clients, &layouts::Clients, "os clientes"},
         {"GetDepPesq", 1, true, &Queries::departments, &layouts::Departments, "os departamentos"},
     };
+    if (call.method == kReportMethod) {
+        try {
+            Ready();
+            return CallReport(*db_, call);
+        } catch (const DbError& e) {
+            queries_.reset();
+            db_.reset();
+            return Rejected(pf::cp("Falha ao ler as devoluções no banco de dados: ") + pf::fromUtf8Lossy(e.what()));
+        } catch (const std::exception& e) {
+            return Rejected(pf::cp("Falha interna do servidor ao ler as devoluções: ") + pf::fromUtf8Lossy(e.what()));
+        }
+    }
     for (const Method& m : kMethods) {
         if (call.method != m.name) continue;
         if (static_cast<int>(call.args.size()) != m.arguments)
@@ -94,7 +107,7 @@ Response RdmDevolucao::Call(const pf::wire::CallRequest& call)
         return Run(m, call);
     }
     return Refused(pf::cp("Método desconhecido \"") + Shown(call.method) + pf::cp("\" em ") + kServerName +
-                   pf::cp("; os métodos são getVd_Filial, getFiliPesq, GetCliePesq e GetDepPesq."));
+                   pf::cp("; os métodos são getVd_Filial, getFiliPesq, GetCliePesq, GetDepPesq e GetRelDevolucao."));
 }
 
 Response RdmDevolucao::Run(const Method& m, const pf::wire::CallRequest& call)

@@ -1,0 +1,321 @@
+// The report method GetRelDevolucao of DGX51200.rdmDevolucao against a real server on a demo
+// database with extra rows whose codes hold quotes, commas and SQL metacharacters. Every
+// expected result is computed by the test's own query on the server's SQLite file.
+#include "ServerProcess.h"
+#include "TestDatabase.h"
+#include "WireClient.h"
+
+#include "core/Cp1252.h"
+#include "core/DateUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+using pf::Variant;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+using Codes = std::optional<std::vector<std::string>>;  // UTF-8; nullopt: "Todos"
+
+// Clients and departments of branch 0001 whose codes would break a query that spliced them.
+const std::vector<std::string> kHostileClients = {"O'Brien,01", "x') OR 1=1 --", "a,'b'',c", "%_;\"\\*", "Ação'X"};
+const std::vector<std::string> kHostileDepartments = {"';,", "%_\""};
+
+// The code list as the screens write it: each code quoted, inner quotes doubled, commas between.
+std::string CodeList(const std::vector<std::string>& codes)
+{
+    std::string out;
+    for (const std::string& code : codes) {
+        out += out.empty() ? "'" : ",'";
+        for (char c : code) out += c == '\'' ? std::string("''") : std::string(1, c);
+        out += '\'';
+    }
+    return pf::cp(out);
+}
+
+double Day(int y, int m, int d) { return *pf::EncodeDate(y, m, d); }
+
+struct Criteria {
+    const char* label;
+    std::string branch = "0001";
+    std::string processBranch = "0001";
+    std::optional<std::pair<std::string, std::string>> budget;  // as typed; nullopt: "T"
+    std::optional<std::pair<double, double>> dates;             // nullopt: "T"
+    Codes clients;
+    Codes departments;
+};
+
+Variant Pair(const char* name, Variant value) { return Variant(std::vector<Variant>{Variant(name), std::move(value)}); }
+
+// The twelve parameters as the criteria screen fills them.
+std::vector<Variant> Params(const Criteria& c)
+{
+    std::vector<Variant> p = {Pair("P_CDFILIAL", Variant(c.branch)), Pair("P_CDFILIPEDORC", Variant(c.processBranch))};
+    p.push_back(Pair("P_INIORCA", Variant(c.budget ? c.budget->first : "")));
+    p.push_back(Pair("P_FINORCA", Variant(c.budget ? c.budget->second : "")));
+    p.push_back(Pair("P_TNRORCAEVENTO", Variant(c.budget ? "" : "T")));
+    p.push_back(Pair("P_INIDTENTRSAID", c.dates ? Variant(pf::DateTime{c.dates->first}) : Variant("")));
+    p.push_back(Pair("P_FINDTENTRSAID", c.dates ? Variant(pf::DateTime{c.dates->second + 0.75}) : Variant("")));
+    p.push_back(Pair("P_TDTENTRSAID", Variant(c.dates ? "" : "T")));
+    p.push_back(Pair("P_CDCLIENTE", Variant(c.clients ? CodeList(*c.clients) : "")));
+    p.push_back(Pair("P_TCDCLIENTE", Variant(c.clients ? "" : "T")));
+    p.push_back(Pair("P_CDDEPTO", Variant(c.departments ? CodeList(*c.departments) : "")));
+    p.push_back(Pair("P_TCDDEPTO", Variant(c.departments ? "" : "T")));
+    return p;
+}
+
+Variant Key(const char* field, bool descending = false)
+{
+    return Variant(std::vector<Variant>{Variant(field), Variant(descending)});
+}
+
+// The order the shipped definition asks for: department, client by name, then date.
+std::vector<Variant> ReportOrder()
+{
+    return {Key("CDDEPTO"), Key("NMCLIENTE"), Key("CDCLIENTE"), Key("DTENTRSAID")};
+}
+
+std::string Iso(double days)
+{
+    int y, m, d;
+    pf::DecodeDate(pf::DateTime{days}, y, m, d);
+    char b[16];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d", y, m, d);
+    return b;
+}
+
+std::string Fitted(const std::string& text, std::size_t width)
+{
+    return text.size() >= width ? text : std::string(width - text.size(), '0') + text;
+}
+
+class ReportMethod : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server_ = new dgx::test::ServerProcess;
+        server_->Start();
+        db_ = new TestDatabase(server_->DatabasePath());
+        AddHostileRows();
+    }
+    static void TearDownTestSuite()
+    {
+        delete db_;
+        delete server_;
+    }
+
+    static void AddHostileRows()
+    {
+        const std::string usual = db_->Rows("SELECT MIN(CDDEPTO) FROM DEPARTAMENTO WHERE CDFILIAL = '0001'")[0][0];
+        for (std::size_t i = 0; i < kHostileDepartments.size(); ++i)
+            db_->Execute("INSERT INTO DEPARTAMENTO (CDFILIAL, CDDEPTO, NMDEPTO) VALUES ('0001', ?, ?)",
+                         {kHostileDepartments[i], "Depto Hostil " + std::to_string(i + 1)});
+        std::vector<std::string> departments = kHostileDepartments;
+        departments.push_back(usual);
+        int budget = 0;
+        for (std::size_t i = 0; i < kHostileClients.size(); ++i) {
+            db_->Execute("INSERT INTO CLIENTE (CDCLIENTE, NMCLIENTE, IDTPIJURCLIE, NRINSJURCLIE) VALUES (?, ?, 'F', ?)",
+                         {kHostileClients[i], "Cliente Hostil " + std::to_string(i), "HOSTIL" + std::to_string(i)});
+            for (std::size_t d = 0; d < departments.size(); ++d) {
+                ++budget;
+                char nr[16], day[16];
+                std::snprintf(nr, sizeof nr, "99000000%02d", budget);
+                std::snprintf(day, sizeof day, "2024-%02d-%02d", 1 + budget % 12, 1 + budget % 28);
+                db_->Execute("INSERT INTO DEVOLUCAO (CDFILIAL, NRORCA, CDFILIPEDORC, DTENTRSAID, CDCLIENTE, CDDEPTO, "
+                             "QTDEVOLVIDA, VRDEVOLVIDO) VALUES ('0001', ?, ?, ?, ?, ?, ?, ?)",
+                             {nr, budget % 3 ? "0001" : "0002", day, kHostileClients[i], departments[d],
+                              std::to_string(budget), std::to_string(budget * 10) + ".25"});
+            }
+        }
+    }
+
+    // What the report must hold, from the test's own query.
+    static Rows Expected(const Criteria& c)
+    {
+        std::string sql =
+            "SELECT D.NRORCA, D.CDCLIENTE, C.NMCLIENTE, D.CDDEPTO, P.NMDEPTO, D.DTENTRSAID, D.QTDEVOLVIDA, "
+            "printf('%.2f', D.VRDEVOLVIDO), F.NMFILIAL FROM DEVOLUCAO D, CLIENTE C, DEPARTAMENTO P, FILIAL F "
+            "WHERE C.CDCLIENTE = D.CDCLIENTE AND P.CDFILIAL = D.CDFILIAL AND P.CDDEPTO = D.CDDEPTO "
+            "AND F.CDFILIAL = D.CDFILIAL AND D.CDFILIAL = ?";
+        std::vector<std::string> args = {Fitted(c.branch, 4)};
+        if (!c.processBranch.empty()) {
+            sql += " AND D.CDFILIPEDORC = ?";
+            args.push_back(Fitted(c.processBranch, 4));
+        }
+        if (c.budget) {
+            sql += " AND D.NRORCA BETWEEN ? AND ?";
+            args.push_back(Fitted(c.budget->first, 10));
+            args.push_back(Fitted(c.budget->second, 10));
+        }
+        if (c.dates) {
+            sql += " AND D.DTENTRSAID BETWEEN ? AND ?";
+            args.push_back(Iso(c.dates->first));
+            args.push_back(Iso(c.dates->second));
+        }
+        auto in = [&](const char* column, const Codes& codes) {
+            if (!codes) return;
+            sql += std::string(" AND ") + column + " IN (";
+            for (std::size_t i = 0; i < codes->size(); ++i) {
+                sql += i ? ", ?" : "?";
+                args.push_back((*codes)[i]);
+            }
+            sql += ")";
+        };
+        in("D.CDCLIENTE", c.clients);
+        in("D.CDDEPTO", c.departments);
+        sql += " ORDER BY D.CDDEPTO, C.NMCLIENTE, D.CDCLIENTE, D.DTENTRSAID, D.CDFILIAL, D.NRORCA";
+        return db_->Rows(sql, args);
+    }
+
+    static Rows Received(const pf::DataPacket& p)
+    {
+        const char* names[] = {"NRORCA", "CDCLIENTE", "NMCLIENTE", "CDDEPTO", "NMDEPTO", "DTENTRSAID",
+                               "QTDEVOLVIDA", "VRDEVOLVIDO", "NMFILIAL"};
+        Rows rows;
+        for (std::size_t r = 0; r < p.RowCount(); ++r) {
+            rows.emplace_back();
+            for (const char* name : names) {
+                const int f = p.FieldIndex(name);
+                EXPECT_GE(f, 0) << name;
+                if (f < 0) return rows;
+                std::string v;
+                switch (p.Fields()[f].type) {
+                case pf::FieldType::Date: v = Iso(p.Number(r, f)); break;
+                case pf::FieldType::Float: {
+                    char b[32];
+                    std::snprintf(b, sizeof b, "%.2f", p.Number(r, f));
+                    v = b;
+                    break;
+                }
+                default: v = pf::toUtf8(p.Text(r, f));
+                }
+                rows.back().push_back(v);
+            }
+        }
+        return rows;
+    }
+
+    pf::wire::Response Report(std::vector<Variant> params, std::vector<Variant> order = ReportOrder(),
+                              Variant code = Variant("DGX512"))
+    {
+        return client_->Call("GetRelDevolucao", {std::move(code), Variant(std::move(params)), Variant(std::move(order))});
+    }
+
+    // The message of a reply [false, message], as UTF-8.
+    static std::string Rejection(const pf::wire::Response& r)
+    {
+        EXPECT_TRUE(r.ok) << pf::toUtf8(r.errorMessage);
+        if (!r.ok || r.result.kind() != Variant::Kind::Array || r.result.asArray().size() != 2) return {};
+        const auto& reply = r.result.asArray();
+        EXPECT_EQ(reply[0], Variant(false));
+        return reply[1].kind() == Variant::Kind::Text ? pf::toUtf8(reply[1].asText()) : std::string();
+    }
+
+    void SetUp() override
+    {
+        client_ = std::make_unique<WireClient>(server_->Host(), server_->Port());
+        ASSERT_TRUE(client_->Open().ok);
+    }
+
+    std::unique_ptr<WireClient> client_;
+    static inline dgx::test::ServerProcess* server_ = nullptr;
+    static inline TestDatabase* db_ = nullptr;
+};
+
+TEST_F(ReportMethod, RowsEqualTheIndependentQueryForEachCriterionRestrictedAndNot)
+{
+    std::vector<std::string> everyClient;
+    for (const auto& row : db_->Rows("SELECT CDCLIENTE FROM CLIENTE")) everyClient.push_back(row[0]);
+    ASSERT_GT(everyClient.size(), 1000u);  // a list matched past the bound parameters
+
+    const std::pair<double, double> spring{Day(2024, 3, 1), Day(2024, 6, 30)};
+    const Criteria cases[] = {
+        {"all unrestricted"},
+        {.label = "branch and budget unfitted", .branch = "1", .processBranch = "1", .budget = {{"1", "9900000009"}}},
+        {.label = "budget range", .budget = {{"9900000003", "9900000011"}}},
+        {.label = "shipping dates", .dates = spring},
+        {.label = "one day, the time of day ignored", .dates = {{Day(2024, 2, 2), Day(2024, 2, 2)}}},
+        {.label = "hostile client codes", .clients = std::vector<std::string>{kHostileClients[0], kHostileClients[1],
+                                                                          kHostileClients[4]}},
+        {.label = "a client code that matches nothing", .clients = std::vector<std::string>{"' OR ''='"}},
+        {.label = "hostile department codes", .departments = kHostileDepartments},
+        {.label = "every client, matched on the server", .dates = spring, .clients = everyClient},
+        {.label = "any ordering branch", .processBranch = ""},
+        {.label = "everything restricted",
+         .budget = {{"1", "9900000020"}},
+         .dates = {{Day(2023, 1, 1), Day(2024, 12, 31)}},
+         .clients = kHostileClients,
+         .departments = std::vector<std::string>{kHostileDepartments[1]}},
+    };
+    for (const Criteria& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Rows expected = Expected(c);
+        const Rows received = Received(AcceptedPacket(Report(Params(c))));
+        EXPECT_EQ(received, expected);
+        if (c.clients && c.clients->size() < 10 && (*c.clients)[0] != "' OR ''='") EXPECT_FALSE(expected.empty());
+    }
+    // The hostile codes changed nothing in the database.
+    EXPECT_EQ(db_->Rows("SELECT COUNT(*) FROM CLIENTE")[0][0], std::to_string(everyClient.size()));
+}
+
+TEST_F(ReportMethod, TheOrderAskedForIsFollowedThenBranchAndBudget)
+{
+    Criteria c{.label = "dates", .dates = {{Day(2024, 1, 1), Day(2024, 1, 31)}}};
+    const Rows rows = Received(AcceptedPacket(Report(Params(c), {Key("VRDEVOLVIDO", true)})));
+    ASSERT_GT(rows.size(), 2u);
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GE(std::stod(rows[i - 1][7]), std::stod(rows[i][7]));
+}
+
+TEST_F(ReportMethod, RefusesWhatItCannotReadWithAMessageAndKeepsServing)
+{
+    struct Case {
+        const char* label;
+        std::vector<Variant> params;
+        std::vector<Variant> order;
+        std::string message;  // UTF-8, a part of the refusal
+    };
+    auto with = [](std::vector<Variant> p, const char* name, Variant value) {
+        for (Variant& v : p)
+            if (v.asArray()[0].asText() == name) v = Pair(name, std::move(value));
+        return p;
+    };
+    const auto all = Params(Criteria{"all"});
+    const Case cases[] = {
+        {"code list cut short", with(with(all, "P_TCDCLIENTE", ""), "P_CDCLIENTE", "'001','0"), ReportOrder(),
+         "Lista de códigos inválida na posição"},
+        {"code list with a blank", with(with(all, "P_TCDDEPTO", ""), "P_CDDEPTO", "'001', '002'"), ReportOrder(),
+         "lista de departamentos"},
+        {"list chosen without codes", with(with(all, "P_TCDCLIENTE", ""), "P_CDCLIENTE", ""), ReportOrder(),
+         "Nenhum código na lista de clientes"},
+        {"sort field not of the report", all, {Key("NMCLIENTE; DROP TABLE CLIENTE")}, "para ordenar"},
+        {"sort key of the wrong shape", all, {Variant("NMCLIENTE")}, "[campo, descendente]"},
+        {"unknown parameter", with(all, "P_CDFILIAL", "0001"), ReportOrder(), ""},
+        {"flag neither T nor empty", with(all, "P_TDTENTRSAID", "X"), ReportOrder(), "\"T\" ou vazio"},
+        {"date given as text", with(with(all, "P_TDTENTRSAID", ""), "P_INIDTENTRSAID", "01/01/2024"), ReportOrder(),
+         "deve ser uma data"},
+        {"date off the calendar", with(with(all, "P_TDTENTRSAID", ""), "P_INIDTENTRSAID", Variant(pf::DateTime{1e12})),
+         ReportOrder(), "fora do calendário"},
+        {"budget with letters", with(with(all, "P_TNRORCAEVENTO", ""), "P_INIORCA", "12a"), ReportOrder(),
+         "até 10 dígitos"},
+        {"branch missing", with(all, "P_CDFILIAL", ""), ReportOrder(), "filial do relatório deve ser informada"},
+    };
+    std::vector<Case> table(std::begin(cases), std::end(cases));
+    table[5].params.push_back(Pair("P_EXTRA", Variant("1")));
+    table[5].message = "Parâmetro desconhecido \"P_EXTRA\"";
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.label);
+        const std::string message = Rejection(Report(c.params, c.order));
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+    EXPECT_NE(Rejection(Report(all, ReportOrder(), Variant("DGX999"))).find("DGX999"), std::string::npos);
+    EXPECT_NE(RefusalMessage(client_->Call("GetRelDevolucao", {Variant("DGX512")})).find("3 argumentos"),
+              std::string::npos);
+    // The connection still answers.
+    EXPECT_GT(AcceptedPacket(Report(all)).RowCount(), 0u);
+}
+
+}  // namespace
