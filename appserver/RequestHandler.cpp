@@ -13,6 +13,17 @@ pf::wire::Response Refused(std::string message)
     return r;
 }
 
+// A text holding a NUL is no code, no list and no name: PostgreSQL's driver would end it at
+// the NUL and find what its first part names.
+bool HoldsNul(const pf::Variant& v)
+{
+    if (v.kind() == pf::Variant::Kind::Text) return v.asText().find('\0') != std::string::npos;
+    if (v.kind() != pf::Variant::Kind::Array) return false;
+    for (const pf::Variant& item : v.asArray())
+        if (HoldsNul(item)) return true;
+    return false;
+}
+
 }  // namespace
 
 pf::wire::Response RequestHandler::Handle(const pf::wire::Request& request)
@@ -33,7 +44,12 @@ pf::wire::Response RequestHandler::Handle(const pf::wire::Request& request)
     if (!open_)
         return Refused(pf::cp("Nenhum objeto de servidor foi aberto nesta conexão; abra \"") +
                        RdmDevolucao::kServerName + pf::cp("\" antes de chamar métodos."));
-    return module_.Call(std::get<pf::wire::CallRequest>(request));
+    const auto& call = std::get<pf::wire::CallRequest>(request);
+    for (std::size_t i = 0; i < call.args.size(); ++i)
+        if (HoldsNul(call.args[i]))
+            return Refused(pf::cp("O argumento ") + std::to_string(i + 1) + pf::cp(" de ") + call.method.substr(0, 64) +
+                           pf::cp(" contém o caractere NUL, que nenhum código ou texto do sistema admite."));
+    return module_.Call(call);
 }
 
 std::string RequestHandler::Describe(const pf::wire::Request& request)

@@ -1,0 +1,157 @@
+// Many hostile or careless clients at once: thousands of idle connections, half-sent frames,
+// replies nobody reads, NULs and quotes in every argument. The server keeps its memory
+// bounded and goes on serving everyone else.
+#include "ServerControl.h"
+#include "ServerProcess.h"
+#include "WireClient.h"
+#include "core/Cp1252.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using pf::Variant;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint32_t kMaxFrame = 4u << 20;
+
+std::string Prefix(std::uint32_t length)
+{
+    return {static_cast<char>(length >> 24), static_cast<char>(length >> 16), static_cast<char>(length >> 8),
+            static_cast<char>(length)};
+}
+
+// Enough descriptors for the crowd, in this process and in the server it starts.
+int RaiseDescriptorLimit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
+}
+
+class HostileClients : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        descriptors_ = RaiseDescriptorLimit();
+        server_ = new dgx::test::ServerProcess;
+        server_->AddArguments({"--max-frame-bytes", std::to_string(kMaxFrame), "--call-timeout-ms", "60000"});
+        server_->Start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+    static std::unique_ptr<WireClient> OpenClient()
+    {
+        auto client = std::make_unique<WireClient>(server_->Host(), server_->Port());
+        EXPECT_TRUE(client->Open().ok);
+        return client;
+    }
+    static void ExpectServes(WireClient& client)
+    {
+        const pf::DataPacket branch = AcceptedPacket(client.Call("getVd_Filial", {Variant("0002")}));
+        ASSERT_EQ(branch.RowCount(), 1u);
+        EXPECT_EQ(branch.Text(0, 0), "0002");
+    }
+
+    static inline dgx::test::ServerProcess* server_ = nullptr;
+    static inline int descriptors_ = 0;
+};
+
+TEST_F(HostileClients, ThousandsOfIdleConnectionsCostLittleAndOthersAreStillServed)
+{
+    const int crowd = std::min(3000, (descriptors_ - 200) / 2);
+    ASSERT_GE(crowd, 1000) << "too few file descriptors for the crowd";
+    auto bystander = OpenClient();
+    ExpectServes(*bystander);
+    const long before = faults::ResidentKiB(*server_);
+
+    std::vector<std::unique_ptr<WireClient>> idle;
+    for (int i = 0; i < crowd; ++i) {
+        idle.push_back(std::make_unique<WireClient>(server_->Host(), server_->Port()));
+        // Every third one opens, every third one leaves a frame half sent.
+        if (i % 3 == 1) EXPECT_TRUE(idle.back()->Open().ok);
+        if (i % 3 == 2) idle.back()->SendRaw(Prefix(1000) + std::string(10, '\x90'));
+    }
+    ExpectServes(*bystander);
+    ExpectServes(*OpenClient());
+    const long perConnection = (faults::ResidentKiB(*server_) - before) * 1024 / crowd;
+    EXPECT_LT(perConnection, 64 * 1024) << "bytes of server memory per idle connection";
+
+    idle.clear();
+    ExpectServes(*bystander);
+}
+
+TEST_F(HostileClients, RepliesNobodyReadsDoNotPileUpInTheServer)
+{
+    auto bystander = OpenClient();
+    ExpectServes(*bystander);
+    auto reader = OpenClient();
+    const std::size_t replyBytes = pf::wire::Frame(pf::wire::EncodeResponse(reader->Call("GetCliePesq"))).size();
+    const long before = faults::ResidentKiB(*server_);
+
+    // Far more replies than any buffer holds: the server must stop reading requests instead.
+    auto greedy = OpenClient();
+    const std::string request = pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::CallRequest{"GetCliePesq", {}}));
+    const std::size_t asked = 8 * (kMaxFrame / replyBytes + 1) * 4;
+    std::thread sender([&] {
+        std::string burst;
+        for (std::size_t i = 0; i < asked; ++i) burst += request;
+        try {
+            greedy->SendRaw(burst);  // blocks once the server stops reading
+        } catch (const std::runtime_error&) {
+        }
+    });
+    std::this_thread::sleep_for(1500ms);
+    ExpectServes(*bystander);
+    const long grown = faults::ResidentKiB(*server_) - before;
+    // What waits is bounded by the frame limit, a reply and the socket buffers, not by the asking.
+    EXPECT_LT(grown * 1024, static_cast<long>(asked * replyBytes / 4))
+        << "server grew by " << grown << " KiB for " << asked << " unread replies of " << replyBytes << " bytes";
+    EXPECT_LT(grown, 3 * static_cast<long>(kMaxFrame) / 1024 + 64 * 1024);
+    greedy.reset();  // the sender's send fails once the socket is gone
+    sender.join();
+    ExpectServes(*bystander);
+}
+
+TEST_F(HostileClients, NulsQuotesAndMetacharactersInEveryArgumentAreRefusedOrTakenAsValues)
+{
+    const std::string nul(1, '\0');
+    const std::vector<std::string> texts = {
+        nul, "0001" + nul, nul + "0001", "00" + nul + "1", "'", "\"", "0001'--", "'; DROP TABLE FILIAL; --",
+        "\\", "%", "_", "0001 OR 1=1", std::string(300, '\''), pf::cp("ção'\"")};
+    auto client = OpenClient();
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(pf::toUtf8(text));
+        // The server object's name.
+        {
+            auto opener = std::make_unique<WireClient>(server_->Host(), server_->Port());
+            EXPECT_FALSE(opener->Open("DGX51200.rdmDevolucao" + text).ok);
+            EXPECT_FALSE(opener->Open(text).ok);
+        }
+        // The method's name.
+        EXPECT_FALSE(client->Call("getVd_Filial" + text, {Variant("0001")}).ok);
+        EXPECT_FALSE(client->Call(text, {}).ok);
+        // Each argument of each method that takes one: a code that is no branch finds nothing.
+        for (const char* method : {"getVd_Filial", "GetDepPesq"}) {
+            const pf::wire::Response r = client->Call(method, {Variant(text)});
+            if (r.ok) EXPECT_EQ(AcceptedPacket(r).RowCount(), 0u) << method;
+            else EXPECT_FALSE(RefusalMessage(r).empty());
+        }
+        // The methods without arguments refuse any.
+        for (const char* method : {"getFiliPesq", "GetCliePesq"}) EXPECT_FALSE(client->Call(method, {Variant(text)}).ok);
+        ExpectServes(*client);
+    }
+}
+
+}  // namespace
