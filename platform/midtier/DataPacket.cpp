@@ -18,6 +18,10 @@ using wire::detail::MsgType;
 // Every cell's text lies in one buffer, back to back; a cell is only the offset where its text
 // ends. Numbers are kept a second time as doubles, for the numeric columns alone.
 namespace {
+// 01/01/0001 and 31/12/9999 as day counts from 30/12/1899.
+constexpr double kFirstDay = -693593;
+constexpr double kLastDay = 2958465;
+
 struct PacketData {
     std::vector<FieldDef> fields;
     std::vector<int> numericColumn;  // per field: its column among the numeric ones, or -1
@@ -152,8 +156,12 @@ private:
         } else if (def.type == FieldType::Date && type == MsgType::Ext) {
             const auto ext = r_.ReadExt();
             if (ext.type != wire::detail::kExtDate || ext.data.size() != 8) wrongType(row, def);
-            value = Variant(DateTime{wire::detail::DateFromExt(ext.data)});
-            p_.numbers.push_back(value.asDate().days);
+            const double days = wire::detail::DateFromExt(ext.data);
+            // Only the days of the years 1 to 9999 are dates; anything else cannot be shown.
+            if (!(days >= kFirstDay && days < kLastDay + 1))
+                r_.Fail(at(row, def) + cp("data fora do intervalo de 01/01/0001 a 31/12/9999"));
+            value = Variant(DateTime{days});
+            p_.numbers.push_back(days);
         } else {
             wrongType(row, def);
         }

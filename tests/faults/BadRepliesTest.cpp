@@ -6,6 +6,7 @@
 
 #include <msgpack.hpp>
 
+#include <cstring>
 #include <sstream>
 
 namespace faults {
@@ -128,6 +129,20 @@ TEST_F(BadReplies, EachIsRefusedWithAClearMessageAndTheDatasetStaysAsItWas)
              p.pack(std::string("Matriz"));
          }))),
          false, "cdsVd_Filial"},
+        {"a date no calendar holds, in a field the dataset does not declare",
+         Reply(Accepted(HandPacket({{"CDFILIAL", 0, 4}, {"NMFILIAL", 0, 30}, {"DTCADASTRO", 3, 0}}, 1, [](auto& p) {
+             p.pack_array(3);
+             p.pack(std::string("0001"));
+             p.pack(std::string("Matriz"));
+             const double days = -1e275;
+             std::uint64_t bits;
+             std::memcpy(&bits, &days, sizeof bits);
+             char big[8];
+             for (int i = 0; i < 8; ++i) big[i] = static_cast<char>(bits >> (56 - 8 * i));
+             p.pack_ext(8, 2);
+             p.pack_ext_body(big, 8);
+         }))),
+         false, "DTCADASTRO"},
         {"a count of rows no memory holds",
          Reply(Accepted(HandPacket({{"CDFILIAL", 0, 4}, {"NMFILIAL", 0, 30}}, 0xFFFFFFFFu, [](auto& p) {
              p.pack_array(0xFFFFFFFFu);
