@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
+#include "reportkit/ReportDefinition.h"
 #include "utils/ClientSettings.h"
 
 #include <QDir>
@@ -11,13 +12,30 @@ namespace pf {
 
 std::string ReportDirectory() { return settings::ReportDir(); }
 
+namespace {
+
+// GenericDataLocation, not AppDataLocation: the host application names itself, and the copies
+// must land in the same place whichever host runs the screen.
+QString userDir()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("dgx51200/reports"));
+}
+
+}  // namespace
+
+std::optional<std::string> FindUserOrInstalledDefinition(const std::string& code)
+{
+    const QString user = userDir();
+    if (!user.isEmpty())
+        if (auto own = FindReportDefinition(fromQStringLossy(user), code)) return own;
+    return FindReportDefinition(ReportDirectory(), code);
+}
+
 std::string UserReportDirectory()
 {
-    // GenericDataLocation, not AppDataLocation: the host application names itself, and the
-    // copies must land in the same place whichever host runs the screen.
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString dir = QDir(base).filePath(QStringLiteral("dgx51200/reports"));
-    if (base.isEmpty() || !QDir().mkpath(dir))
+    const QString dir = userDir();
+    if (dir.isEmpty() || !QDir().mkpath(dir))
         throw Exception(cp("Não foi possível criar a pasta de relatórios do usuário '") +
                         fromQStringLossy(dir) + cp("'. Verifique as permissões da pasta pessoal."));
     return fromQStringLossy(dir);

@@ -1,16 +1,23 @@
 #include "basescreen/TfrmDadosGerRel.h"
 
-#include "basescreen/ParamsPreview.h"
+#include "basescreen/PrinterSettings.h"
 #include "basescreen/ReportCopy.h"
+#include "basescreen/ReportCriteriaText.h"
+#include "basescreen/ReportDialogs.h"
 #include "basescreen/ReportDirectory.h"
+#include "basescreen/ReportEditor.h"
+#include "basescreen/ReportFetch.h"
+#include "basescreen/ReportPreview.h"
+#include "basescreen/ReportProgress.h"
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 #include "forms/Dialogs.h"
 #include "reportkit/ReportDefinition.h"
+#include "reportkit/ReportDocument.h"
 #include "utils/Errors.h"
 #include "utils/Text.h"
 
-#include <QPrintDialog>
+#include <QDateTime>
 #include <QPrinter>
 
 #include <initializer_list>
@@ -33,6 +40,24 @@ std::string formatMessage(const std::string& text, std::initializer_list<std::st
         }
     }
     return out;
+}
+
+// Rows laid out between two looks at the progress window's Cancel button.
+constexpr std::size_t kLayoutStep = 4000;
+
+ReportHeader makeHeader(const ReportDefinition& def, const TParams& params, const DataPacket& data,
+                        const std::string& screenCode)
+{
+    ReportHeader h;
+    h.title = def.title.empty() ? def.code : def.title;
+    h.screenCode = screenCode;
+    h.reportCode = def.code;
+    h.issued = fromQStringLossy(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    h.criteria = DescribeCriteria(def, params, data);
+    h.rowOne = def.rowOne;
+    h.rowMany = def.rowMany;
+    h.noRows = def.emptyText;
+    return h;
 }
 
 }  // namespace
@@ -97,7 +122,13 @@ void TfrmDadosGerRel::FormCreate(TComponent*)
         MensErro(e.message(), false);
         return;
     }
-    const auto path = FindReportDefinition(dir, code);
+    std::optional<std::string> path;
+    try {
+        path = FindUserOrInstalledDefinition(code);
+    } catch (const Exception& e) {
+        MensErro(e.message(), false);
+        return;
+    }
     if (!path) {
         MensErro(formatMessage(msgPadrao->Msg("Arq_Rel_Err"), {code, dir}), false);
         return;
@@ -116,7 +147,14 @@ void TfrmDadosGerRel::FormClose(TComponent*, TCloseAction& action) { action = TC
 
 void TfrmDadosGerRel::reloadDefinition()
 {
-    if (reportPath_.empty()) {
+    // Looked for anew: the editor may have saved the user's own copy since.
+    std::optional<std::string> found;
+    try {
+        found = FindUserOrInstalledDefinition(lblCodRel->Caption());
+    } catch (const Exception& e) {
+        MensErro(e.message(), true);
+    }
+    if (!found) {
         std::string dir;
         try {
             dir = ReportDirectory();
@@ -126,13 +164,14 @@ void TfrmDadosGerRel::reloadDefinition()
         MensErro(formatMessage(msgPadrao->Msg("Arq_Rel_Err"), {lblCodRel->Caption(), dir}), true);
     }
     try {
-        rpddPadrao->SetDefinition(LoadReportDefinition(reportPath_));
+        rpddPadrao->SetDefinition(LoadReportDefinition(*found));
     } catch (const Exception& e) {
         MensErro(e.message(), true);
     }
+    reportPath_ = *found;
 }
 
-void TfrmDadosGerRel::runReportAction(const std::string& action)
+void TfrmDadosGerRel::runReportAction(ReportAction action)
 {
     reloadDefinition();
     TParams params;
@@ -143,28 +182,66 @@ void TfrmDadosGerRel::runReportAction(const std::string& action)
                      "': " + e.message() + cp(" Verifique a definição do relatório."),
                  true);
     }
-    const ReportDefinition& def = rpddPadrao->Definition();
-    const std::string title = def.title.empty() ? def.code : def.code + " - " + def.title;
-    ShowParamsPreview(this, action + ": " + title, params);
+    const ReportDefinition def = rpddPadrao->Definition();
+    QPrinter& printer = SessionPrinter();
+    if (action == ReportAction::Print && !RunPrintDialog(printer, this, false)) return;
+
+    ReportProgress progress(this, cp("Relatório ") + def.code);
+    progress.Say(cp("Buscando os dados do relatório no servidor de aplicação..."));
+    auto data = std::make_shared<const DataPacket>(FetchReportRows(def, params));
+    const ReportHeader header = makeHeader(def, params, *data, lblCodTela->Caption());
+    std::unique_ptr<ReportDocument> document;
+    try {
+        document = std::make_unique<ReportDocument>(def, data, header, printer.pageLayout());
+    } catch (const Exception& e) {
+        MensErro(e.message(), true);
+    }
+
+    progress.Say(cp("Montando as páginas do relatório..."));
+    const bool wholeReport = action == ReportAction::Print;
+    while (wholeReport ? !document->Done() : document->PageCount() < 1) {
+        document->LayOut(kLayoutStep);
+        if (!progress.Step(document->RowsLaidOut(), document->RowCount())) return;
+    }
+    switch (action) {
+    case ReportAction::Preview: {
+        progress.Close();
+        ReportPreview preview(*document, this);
+        RunReportWindow(preview);
+        return;
+    }
+    case ReportAction::Print:
+        progress.Say(cp("Imprimindo o relatório..."));
+        if (!document->Print(printer, [&](int done, int pages) { return progress.Step(done, pages); }) &&
+            !progress.Cancelled())
+            MensErro(cp("Não foi possível imprimir o relatório. Verifique a impressora escolhida."), true);
+        return;
+    case ReportAction::Edit: {
+        progress.Close();
+        ReportEditor editor(def, data, header, printer.pageLayout(), this);
+        if (RunReportWindow(editor) == QDialog::Accepted) reloadDefinition();
+        return;
+    }
+    }
 }
 
-void TfrmDadosGerRel::sbtPreviewClick(TComponent*) { runReportAction("Visualizar"); }
-void TfrmDadosGerRel::sbtPrintClick(TComponent*) { runReportAction("Imprimir"); }
-void TfrmDadosGerRel::sbtReportEditClick(TComponent*) { runReportAction(cp("Editar relatório")); }
+void TfrmDadosGerRel::sbtPreviewClick(TComponent*) { runReportAction(ReportAction::Preview); }
+void TfrmDadosGerRel::sbtPrintClick(TComponent*) { runReportAction(ReportAction::Print); }
+void TfrmDadosGerRel::sbtReportEditClick(TComponent*) { runReportAction(ReportAction::Edit); }
 
 QPrinter& TfrmDadosGerRel::SessionPrinter()
 {
     static QPrinter printer(QPrinter::HighResolution);
+    static const bool restored = (RestorePrinterSettings(printer), true);
+    (void)restored;
     return printer;
 }
 
 void TfrmDadosGerRel::sbtConfigImprClick(TComponent*)
 {
-    QPrintDialog dialog(&SessionPrinter(), this);
-    dialog.setWindowTitle(toQString(cp("Configurar impressora")));
-    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
-    // Accepting stores the choice in the session printer; cancelling leaves it as it was.
-    dialog.exec();
+    // Accepting stores the choice in the session printer and the user's configuration;
+    // cancelling leaves both as they were.
+    if (RunPrintDialog(SessionPrinter(), this, true)) RememberPrinterSettings(SessionPrinter());
 }
 
 void TfrmDadosGerRel::sbtSalvarComoClick(TComponent*)

@@ -45,18 +45,20 @@ public:
     void FormCreate(TComponent* sender);
     // A closed report screen is released; it is never kept hidden.
     void FormClose(TComponent* sender, TCloseAction& action);
-    // The report actions: gather the query parameters through rpddPadrao and show them.
+    // The report actions: gather the query parameters through rpddPadrao, fetch the rows from
+    // the application server and preview, print, or open the definition editor.
     void sbtPreviewClick(TComponent* sender);
     void sbtPrintClick(TComponent* sender);
     void sbtReportEditClick(TComponent* sender);
-    // Printer setup, kept for the rest of the session.
+    // Printer and page setup, remembered in the user's configuration.
     void sbtConfigImprClick(TComponent* sender);
     // Saves a copy of the report definition under a title the user gives.
     void sbtSalvarComoClick(TComponent* sender);
 
     // The definition file found at creation; empty when none was found.
     const std::string& ReportPath() const { return reportPath_; }
-    // The printer that the setup chose, shared by every report screen of the session.
+    // The printer that the setup chose, shared by every report screen of the session; it starts
+    // with the setup last remembered.
     static QPrinter& SessionPrinter();
 
 private:
@@ -65,7 +67,8 @@ private:
     void setReportButtonsEnabled(bool enabled);
     // Reads the definition anew, so that a definition edited meanwhile is the one used.
     void reloadDefinition();
-    void runReportAction(const std::string& action);
+    enum class ReportAction { Preview, Print, Edit };
+    void runReportAction(ReportAction action);
 
     std::string reportPath_;
 };

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace pf {
@@ -51,7 +52,121 @@ ReportParamDecl readParam(const std::string& path, const QJsonValue& entry, int 
     return decl;
 }
 
+
+std::string optionalText(const std::string& path, const QJsonObject& obj, const char* key, const std::string& where)
+{
+    const QJsonValue v = obj.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull()) return {};
+    return text(path, v, where + ": '" + key + "'");
+}
+
+std::string requiredText(const std::string& path, const QJsonObject& obj, const char* key, const std::string& where)
+{
+    std::string t = optionalText(path, obj, key, where);
+    if (t.empty()) fail(path, where + ": '" + key + cp("' é obrigatório."));
+    return t;
+}
+
+bool optionalBool(const std::string& path, const QJsonObject& obj, const char* key, bool fallback,
+                  const std::string& where)
+{
+    const QJsonValue v = obj.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull()) return fallback;
+    if (!v.isBool()) fail(path, where + ": '" + key + cp("' deve ser true ou false."));
+    return v.toBool();
+}
+
+QJsonObject entryObject(const std::string& path, const QJsonValue& entry, const std::string& where)
+{
+    if (!entry.isObject()) fail(path, where + " deve ser um objeto.");
+    return entry.toObject();
+}
+
+ReportColumn readColumn(const std::string& path, const QJsonValue& entry, int index)
+{
+    const std::string where = cp("coluna nº ") + std::to_string(index + 1);
+    const QJsonObject obj = entryObject(path, entry, where);
+    ReportColumn c;
+    c.field = requiredText(path, obj, "field", where);
+    c.caption = optionalText(path, obj, "caption", where);
+    if (c.caption.empty()) c.caption = c.field;
+    const QJsonValue width = obj.value(u"width");
+    if (!width.isUndefined()) {
+        if (!width.isDouble() || width.toDouble() < 3 || width.toDouble() > 300)
+            fail(path, where + cp(": 'width' deve ser um número de 3 a 300 (milímetros)."));
+        c.widthMm = width.toDouble();
+    }
+    c.visible = optionalBool(path, obj, "visible", true, where);
+    c.total = optionalBool(path, obj, "total", false, where);
+    return c;
+}
+
+ReportGroup readGroup(const std::string& path, const QJsonValue& entry, int index)
+{
+    const std::string where = cp("grupo nº ") + std::to_string(index + 1);
+    const QJsonObject obj = entryObject(path, entry, where);
+    ReportGroup g;
+    g.field = requiredText(path, obj, "field", where);
+    g.nameField = optionalText(path, obj, "nameField", where);
+    g.sortBy = optionalText(path, obj, "sortBy", where);
+    if (g.sortBy.empty()) g.sortBy = g.field;
+    g.caption = optionalText(path, obj, "caption", where);
+    if (g.caption.empty()) g.caption = g.field;
+    return g;
+}
+
+ReportSort readSort(const std::string& path, const QJsonValue& entry, int index)
+{
+    const std::string where = cp("ordenação nº ") + std::to_string(index + 1);
+    const QJsonObject obj = entryObject(path, entry, where);
+    return {requiredText(path, obj, "field", where), optionalBool(path, obj, "descending", false, where)};
+}
+
+ReportCriterion readCriterion(const std::string& path, const QJsonValue& entry, int index)
+{
+    const std::string where = cp("critério nº ") + std::to_string(index + 1);
+    const QJsonObject obj = entryObject(path, entry, where);
+    ReportCriterion c;
+    c.caption = requiredText(path, obj, "caption", where);
+    const std::string kind = optionalText(path, obj, "kind", where);
+    if (kind.empty() || kind == "value") c.kind = ReportCriterion::Kind::Value;
+    else if (kind == "range") c.kind = ReportCriterion::Kind::Range;
+    else if (kind == "list") c.kind = ReportCriterion::Kind::List;
+    else fail(path, where + ": 'kind' deve ser value, range ou list.");
+    if (c.kind == ReportCriterion::Kind::Range) {
+        c.from = requiredText(path, obj, "from", where);
+        c.to = requiredText(path, obj, "to", where);
+    } else {
+        c.param = requiredText(path, obj, "param", where);
+    }
+    c.flag = optionalText(path, obj, "flag", where);
+    c.codeField = optionalText(path, obj, "codeField", where);
+    c.nameField = optionalText(path, obj, "nameField", where);
+    return c;
+}
+
+template <class T>
+std::vector<T> readList(const std::string& path, const QJsonObject& obj, const char* key,
+                        T (*read)(const std::string&, const QJsonValue&, int))
+{
+    std::vector<T> out;
+    const QJsonArray list = optionalArray(path, obj, key);
+    for (int i = 0; i < list.size(); ++i) out.push_back(read(path, list.at(i), i));
+    return out;
+}
+
 }  // namespace
+
+std::vector<ReportSort> ReportDefinition::RowOrder() const
+{
+    std::vector<ReportSort> order;
+    for (const ReportGroup& g : groups) {
+        order.push_back({g.sortBy, false});
+        if (g.sortBy != g.field) order.push_back({g.field, false});
+    }
+    order.insert(order.end(), sort.begin(), sort.end());
+    return order;
+}
 
 TParams ReportDefinition::MakeParams() const
 {
@@ -118,9 +233,25 @@ ReportDefinition LoadReportDefinition(const std::string& path)
                 fail(path, cp("parâmetro '") + decl.name + "' declarado duas vezes.");
         def.params.push_back(std::move(decl));
     }
-    def.columns = optionalArray(path, obj, "columns");
-    def.groups = optionalArray(path, obj, "groups");
-    def.sort = optionalArray(path, obj, "sort");
+    const QJsonValue source = obj.value(u"source");
+    if (!source.isUndefined()) {
+        const QJsonObject src = entryObject(path, source, "'source'");
+        def.source = {requiredText(path, src, "server", "'source'"), requiredText(path, src, "method", "'source'")};
+    }
+    def.criteria = readList(path, obj, "criteria", &readCriterion);
+    const QJsonValue rowName = obj.value(u"rowName");
+    if (!rowName.isUndefined()) {
+        const QJsonObject names = entryObject(path, rowName, "'rowName'");
+        def.rowOne = optionalText(path, names, "one", "'rowName'");
+        def.rowMany = optionalText(path, names, "many", "'rowName'");
+    }
+    if (def.rowOne.empty()) def.rowOne = "registro";
+    if (def.rowMany.empty()) def.rowMany = "registros";
+    def.emptyText = optionalText(path, obj, "emptyText", "'emptyText'");
+    if (def.emptyText.empty()) def.emptyText = cp("Nenhum registro encontrado com os critérios informados.");
+    def.columns = readList(path, obj, "columns", &readColumn);
+    def.groups = readList(path, obj, "groups", &readGroup);
+    def.sort = readList(path, obj, "sort", &readSort);
     return def;
 }
 

@@ -1,19 +1,26 @@
-#include "basescreen/ParamsPreview.h"
+#include "ServerProcess.h"
+#include "basescreen/ReportDialogs.h"
+#include "basescreen/ReportEditor.h"
+#include "basescreen/ReportPreview.h"
 #include "basescreen/TfrmDadosGerRel.h"
 #include "core/Cp1252.h"
 #include "core/DateUtils.h"
 #include "forms/Application.h"
 #include "forms/DialogTestHooks.h"
 #include "reportkit/Params.h"
+#include "reportkit/ReportDocument.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTableView>
+#include <QPageSize>
+#include <QPrinter>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -52,23 +59,33 @@ public:
     std::function<void(pf::TParams&, bool&)> fill;
 };
 
+// What a report window showed: which window, its title, and the report it held.
 struct Preview {
+    std::string window;  // object name
     std::string title;
-    std::vector<std::array<std::string, 3>> rows;  // name, kind, value
+    int pages = 0;
+    std::size_t rows = 0;
+    std::vector<std::pair<std::string, std::string>> criteria;
+    std::vector<std::string> columns;  // visible, in order
 };
 
 Preview capture(QDialog& window)
 {
     Preview p;
+    p.window = window.objectName().toStdString();
     p.title = pf::fromQStringLossy(window.windowTitle());
-    auto* table = window.findChild<QTableView*>(QStringLiteral("grdParams"));
-    if (!table) return p;
-    const QAbstractItemModel* m = table->model();
-    for (int r = 0; r < m->rowCount(); ++r) {
-        std::array<std::string, 3> row;
-        for (int c = 0; c < 3; ++c) row[c] = pf::fromQStringLossy(m->index(r, c).data().toString());
-        p.rows.push_back(row);
+    const pf::ReportDocument* doc = nullptr;
+    if (auto* preview = dynamic_cast<pf::ReportPreview*>(&window)) {
+        preview->FinishLayout();
+        doc = &preview->Document();
+    } else if (auto* editor = dynamic_cast<pf::ReportEditor*>(&window)) {
+        doc = editor->PreviewDocument();
     }
+    if (!doc) return p;
+    p.pages = doc->PageCount();
+    p.rows = doc->RowCount();
+    p.criteria = doc->Header().criteria;
+    for (const pf::ReportColumn* c : doc->Rows().Columns()) p.columns.push_back(c->field);
     return p;
 }
 
@@ -76,6 +93,8 @@ class BaseScreenTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        server_ = new dgx::test::ServerProcess;
+        server_->Start();
         if (!QApplication::instance()) {
             static int argc = 1;
             static char name[] = "test_basescreen";
@@ -84,22 +103,36 @@ protected:
         }
     }
 
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+
     void SetUp() override
     {
         qputenv("DGX_REPORT_DIR", reports.path().toUtf8());
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        qputenv("DGX_SERVER_HOST", QByteArray::fromStdString(server_->Host()));
+        qputenv("DGX_SERVER_PORT", QByteArray::number(server_->Port()));
         pf::DialogTestHooks::Record();
         pf::DialogTestHooks::AnswerAll(pf::DialogAnswer{pf::mrOk, "", false});
-        oldHook = pf::SetParamsPreviewHook([this](QDialog& w) { previews.push_back(capture(w)); });
+        pf::SetReportWindowHook([this](QDialog& w) {
+            previews.push_back(capture(w));
+            return onWindow ? onWindow(w) : int(QDialog::Rejected);
+        });
     }
 
     void TearDown() override
     {
         delete form.get();
-        pf::SetParamsPreviewHook(oldHook);
+        pf::SetReportWindowHook({});
+        pf::SetPrintDialogHook({});
+        pf::SetSaveFileHook({});
         pf::DialogTestHooks::Reset();
-        qunsetenv("DGX_REPORT_DIR");
-        qunsetenv("XDG_DATA_HOME");
+        for (const char* v : {"DGX_REPORT_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "DGX_SERVER_HOST", "DGX_SERVER_PORT"})
+            qunsetenv(v);
     }
 
     std::string reportDir() const { return reports.path().toStdString(); }
@@ -130,11 +163,22 @@ protected:
         return out;
     }
 
+    // A branch of the demo data and every other criterion unrestricted, as a criteria screen
+    // sends them.
+    static void fillBranch(pf::TParams& p)
+    {
+        if (pf::ExistParam(p, "P_CDFILIAL")) p.ParamByName("P_CDFILIAL").SetAsString("0001");
+        for (const char* flag : {"P_TNRORCAEVENTO", "P_TDTENTRSAID", "P_TCDCLIENTE", "P_TCDDEPTO"})
+            if (pf::ExistParam(p, flag)) p.ParamByName(flag).SetAsString("T");
+    }
+
     QTemporaryDir reports;
     QTemporaryDir data;
+    QTemporaryDir config;
     pf::Guarded<TfrmTeste> form;
     std::vector<Preview> previews;
-    pf::ParamsPreviewHook oldHook;
+    std::function<int(QDialog&)> onWindow;  // how the report window is answered
+    static inline dgx::test::ServerProcess* server_ = nullptr;
 };
 
 TEST_F(BaseScreenTest, CreationFindsTheDefinitionOrSaysWhyNotAndCompletes)
@@ -192,48 +236,66 @@ TEST_F(BaseScreenTest, DerivedLayoutIsReadBeforeCreateAndItsHandlersTakeTheEvent
     EXPECT_EQ(f.sbtSalvarComo->Hint(), "Salvar como");
     EXPECT_EQ(f.msgPadrao->Msg("NovoCaption"), pf::cp("Título do relatório"));
 
+    f.fill = [](pf::TParams& p, bool&) { fillBranch(p); };
     f.sbtPreview->click();
     EXPECT_EQ(f.ownPreviewClicks, 1);
     ASSERT_EQ(previews.size(), 1u);  // and the base's action ran from the derived handler
 }
 
-TEST_F(BaseScreenTest, ReportActionsShowTheParametersTheEventFilled)
+TEST_F(BaseScreenTest, ReportActionsBuildTheReportFromTheParametersTheEventFilled)
 {
     installShippedDefinition();
     TfrmTeste& f = create();
     const double day = *pf::EncodeDate(2024, 3, 5);
     f.fill = [day](pf::TParams& p, bool&) {
-        p.ParamByName("P_CDFILIAL").SetAsString("0001");
-        p.ParamByName("P_INIORCA").SetAsString("");
+        fillBranch(p);
+        p.ParamByName("P_TNRORCAEVENTO").SetAsString("T");
         p.ParamByName("P_INIDTENTRSAID").SetAsVariant(pf::Variant(pf::DateTime{day + 0.5}));
+        p.ParamByName("P_FINDTENTRSAID").SetAsVariant(pf::Variant(pf::DateTime{day + 30}));
+        p.ParamByName("P_TDTENTRSAID").SetAsVariant(pf::Variant(""));
         p.ParamByName("P_TCDCLIENTE").SetAsVariant(pf::Variant("T"));
+        p.ParamByName("P_TCDDEPTO").SetAsVariant(pf::Variant("T"));
     };
+    int printed = 0;
+    const QString pdf = data.filePath(QStringLiteral("impresso.pdf"));
+    pf::SetPrintDialogHook([&](QPrinter& printer, bool setupOnly) {
+        EXPECT_FALSE(setupOnly);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        ++printed;
+        return true;
+    });
     struct Case {
         pf::TButtonFlat* button;
-        const char* action;
+        const char* window;  // empty: no window, the report goes to the printer
     };
-    const Case cases[] = {{f.sbtPreview, "Visualizar"}, {f.sbtPrint, "Imprimir"}, {f.sbtReportEdit, "Editar relatório"}};
+    const Case cases[] = {{f.sbtPreview, "frmReportPreview"}, {f.sbtPrint, ""}, {f.sbtReportEdit, "frmReportEditor"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.action);
+        SCOPED_TRACE(c.button->Name());
         previews.clear();
         c.button->click();
+        ASSERT_TRUE(errors().empty()) << pf::toUtf8(errors()[0].text);
+        if (!*c.window) {
+            EXPECT_TRUE(previews.empty());
+            EXPECT_EQ(printed, 1);
+            EXPECT_GT(QFileInfo(pdf).size(), 1000);
+            continue;
+        }
         ASSERT_EQ(previews.size(), 1u);
         const Preview& p = previews[0];
-        EXPECT_EQ(pf::toUtf8(p.title).rfind(c.action, 0), 0u) << pf::toUtf8(p.title);
+        EXPECT_EQ(p.window, c.window);
         EXPECT_NE(p.title.find("DGX512"), std::string::npos);
-        ASSERT_EQ(p.rows.size(), 12u);
-        auto row = [&](const char* name) {
-            for (const auto& r : p.rows)
-                if (r[0] == name) return r;
-            return std::array<std::string, 3>{};
-        };
-        EXPECT_EQ(row("P_CDFILIAL"), (std::array<std::string, 3>{"P_CDFILIAL", "Texto", "0001"}));
-        EXPECT_EQ(row("P_INIORCA"), (std::array<std::string, 3>{"P_INIORCA", "Texto", ""}));
-        EXPECT_EQ(row("P_INIDTENTRSAID"), (std::array<std::string, 3>{"P_INIDTENTRSAID", "Data/hora", "05/03/2024"}));
-        EXPECT_EQ(row("P_TCDCLIENTE"), (std::array<std::string, 3>{"P_TCDCLIENTE", "Texto", "T"}));
-        EXPECT_EQ(row("P_CDDEPTO"), (std::array<std::string, 3>{"P_CDDEPTO", "Nulo", ""}));
+        EXPECT_GT(p.rows, 0u);
+        EXPECT_GE(p.pages, 1);
+        ASSERT_EQ(p.criteria.size(), 5u);
+        EXPECT_EQ(p.criteria[0].first, "Filial");
+        EXPECT_EQ(p.criteria[0].second.rfind("0001 - ", 0), 0u) << p.criteria[0].second;  // with its name
+        EXPECT_EQ(p.criteria[1].second, "Todos");
+        EXPECT_EQ(pf::toUtf8(p.criteria[2].second), "de 05/03/2024 até 04/04/2024");
+        EXPECT_EQ(p.criteria[3].second, "Todos");
+        EXPECT_EQ(p.columns, (std::vector<std::string>{"DTENTRSAID", "NRORCA", "CDFILIPEDORC", "QTDEVOLVIDA",
+                                                        "VRDEVOLVIDO"}));
     }
-    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(BaseScreenTest, AGuardWithoutItsFlagIsReportedByNameAndTheScreenStaysUsable)
@@ -259,10 +321,16 @@ TEST_F(BaseScreenTest, AGuardWithoutItsFlagIsReportedByNameAndTheScreenStaysUsab
     // Still usable: the buttons stay on, and once the definition declares the flag the same
     // screen runs the action (each action reads the definition anew).
     for (pf::TButtonFlat* b : buttons()) EXPECT_TRUE(b->Enabled());
-    writeDefinition(R"({"code": "DGX512", "params": [{"name": "P_CDCLIENTE"}, {"name": "P_TCDCLIENTE"}]})");
-    f.sbtPrint->click();
+    writeDefinition(R"({"code": "DGX512", "params": [{"name": "P_CDFILIAL"}, {"name": "P_CDCLIENTE"},
+                                                     {"name": "P_TCDCLIENTE"}],
+                        "source": {"server": "DGX51200.rdmDevolucao", "method": "GetRelDevolucao"}})");
+    f.fill = [fill = f.fill](pf::TParams& p, bool& cancel) {
+        fillBranch(p);
+        fill(p, cancel);
+    };
+    f.sbtPreview->click();
     ASSERT_EQ(previews.size(), 1u);
-    EXPECT_EQ(previews[0].rows.size(), 2u);
+    EXPECT_GT(previews[0].rows, 0u);
     EXPECT_EQ(errors().size(), 1u);
 }
 

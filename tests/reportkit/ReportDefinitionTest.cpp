@@ -32,8 +32,8 @@ TEST_F(ReportDefinitionTest, ReadsDeclaredParametersAndTypes)
     EXPECT_EQ(def.code, "R1");
     EXPECT_EQ(def.title, pf::cp("Devoluções"));
     EXPECT_EQ(def.path, path);
-    EXPECT_EQ(def.columns.size(), 1);
-    EXPECT_TRUE(def.groups.isEmpty());
+    EXPECT_EQ(def.columns.size(), 1u);
+    EXPECT_TRUE(def.groups.empty());
 
     const pf::TParams params = def.MakeParams();
     ASSERT_EQ(params.Count(), 4);

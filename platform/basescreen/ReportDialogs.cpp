@@ -1,0 +1,60 @@
+#include "basescreen/ReportDialogs.h"
+
+#include "core/Cp1252.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <utility>
+
+namespace pf {
+namespace {
+
+template <class Hook>
+Hook& hookOf()
+{
+    static Hook h;
+    return h;
+}
+
+}  // namespace
+
+PrintDialogHook SetPrintDialogHook(PrintDialogHook h) { return std::exchange(hookOf<PrintDialogHook>(), std::move(h)); }
+
+bool RunPrintDialog(QPrinter& printer, QWidget* parent, bool setupOnly)
+{
+    if (auto& h = hookOf<PrintDialogHook>()) return h(printer, setupOnly);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(toQString(setupOnly ? cp("Configurar impressora") : cp("Imprimir")));
+    if (setupOnly) dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+SaveFileHook SetSaveFileHook(SaveFileHook h) { return std::exchange(hookOf<SaveFileHook>(), std::move(h)); }
+
+std::string AskSaveFile(QWidget* parent, const std::string& title, const std::string& suffix)
+{
+    if (auto& h = hookOf<SaveFileHook>()) return h(suffix);
+    const QString filter = suffix == "pdf" ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("Planilha CSV (*.csv)");
+    QString path = QFileDialog::getSaveFileName(parent, toQString(title), QString(), filter);
+    if (path.isEmpty()) return {};
+    if (!path.endsWith(QLatin1Char('.') + QString::fromStdString(suffix), Qt::CaseInsensitive))
+        path += QLatin1Char('.') + QString::fromStdString(suffix);
+    return fromQStringLossy(path);
+}
+
+ReportWindowHook SetReportWindowHook(ReportWindowHook h)
+{
+    return std::exchange(hookOf<ReportWindowHook>(), std::move(h));
+}
+
+int RunReportWindow(QDialog& window)
+{
+    if (auto& h = hookOf<ReportWindowHook>()) return h(window);
+    return window.exec();
+}
+
+}  // namespace pf

@@ -1,0 +1,33 @@
+#pragma once
+#include "core/Api.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QDialog;
+class QPrinter;
+class QWidget;
+
+// The modal windows of the report actions, each with a hook through which tests answer it
+// instead of a user. A hook set replaces the window; setting an empty one brings it back.
+namespace pf {
+
+// The printer dialog; true when the user confirmed (the printer then holds the choice).
+using PrintDialogHook = std::function<bool(QPrinter& printer, bool setupOnly)>;
+PF_API PrintDialogHook SetPrintDialogHook(PrintDialogHook hook);
+PF_API bool RunPrintDialog(QPrinter& printer, QWidget* parent, bool setupOnly);
+
+// Asks where to save a file; empty text when the user gave up. suffix: "pdf", "csv".
+using SaveFileHook = std::function<std::string(const std::string& suffix)>;
+PF_API SaveFileHook SetSaveFileHook(SaveFileHook hook);
+PF_API std::string AskSaveFile(QWidget* parent, const std::string& title, const std::string& suffix);
+
+// The preview and editor windows: with a hook set they go to the hook, built and laid out,
+// instead of running modally. Returns the window's result.
+using ReportWindowHook = std::function<int(QDialog& window)>;
+PF_API ReportWindowHook SetReportWindowHook(ReportWindowHook hook);
+PF_API int RunReportWindow(QDialog& window);
+
+}  // namespace pf

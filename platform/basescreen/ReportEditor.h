@@ -1,0 +1,61 @@
+#pragma once
+#include "core/Api.h"
+#include "midtier/DataPacket.h"
+#include "reportkit/ReportDefinition.h"
+#include "reportkit/ReportPainter.h"
+
+#include <QDialog>
+#include <QPageLayout>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QTableWidget;
+
+namespace pf {
+
+class ReportDocument;
+class ReportPageView;
+
+// The report's definition editor: the title, which columns show, their order, titles and
+// widths, the grouping and the sort, with the first page of the report as it would come out
+// of the draft, over the rows fetched when the editor opened. Saving writes the user's copy.
+class PF_API ReportEditor : public QDialog {
+public:
+    ReportEditor(ReportDefinition definition, std::shared_ptr<const DataPacket> data, ReportHeader header,
+                 const QPageLayout& page, QWidget* parent);
+    ~ReportEditor() override;
+
+    // The definition as the controls now make it.
+    const ReportDefinition& Draft() const { return draft_; }
+    // Writes the draft as the user's definition of the report and closes; a failure is shown
+    // and the editor stays open. Returns the path written, empty on failure.
+    std::string Save();
+    // The document of the live preview (first page laid out).
+    const ReportDocument* PreviewDocument() const { return document_.get(); }
+    // Moves the column at row up (-1) or down (+1).
+    void MoveColumn(int row, int by);
+
+private:
+    void fillColumns();
+    void readControls();
+    void rebuildPreview();
+
+    const ReportDefinition original_;
+    ReportDefinition draft_;
+    std::shared_ptr<const DataPacket> data_;
+    ReportHeader header_;
+    QPageLayout page_;
+    std::unique_ptr<ReportDocument> document_;
+    QLineEdit* title_;
+    QTableWidget* columns_;
+    std::vector<QCheckBox*> groups_;
+    QComboBox* sort_;
+    QCheckBox* descending_;
+    ReportPageView* view_;
+    bool filling_ = false;
+};
+
+}  // namespace pf

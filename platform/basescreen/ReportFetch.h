@@ -1,0 +1,15 @@
+#pragma once
+#include "midtier/DataPacket.h"
+#include "reportkit/Params.h"
+#include "reportkit/ReportDefinition.h"
+
+namespace pf {
+
+// Asks the application server for the report's rows: a connection of its own, for this call
+// only, to the server object the definition names (host and port from WebURL and WebPort),
+// sending the report code, the parameters as [name, value] pairs and the row order. A server
+// that cannot be reached, a refusal or a broken packet is told to the user and ends the
+// operation by the silent abort.
+DataPacket FetchReportRows(const ReportDefinition& definition, const TParams& params);
+
+}  // namespace pf

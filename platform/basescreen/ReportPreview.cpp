@@ -1,0 +1,210 @@
+#include "basescreen/ReportPreview.h"
+
+#include "basescreen/ReportDialogs.h"
+#include "basescreen/ReportPageView.h"
+#include "basescreen/TfrmDadosGerRel.h"
+#include "core/Cp1252.h"
+#include "core/Exceptions.h"
+#include "forms/Dialogs.h"
+#include "reportkit/ReportCsv.h"
+#include "reportkit/ReportDocument.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pf {
+namespace {
+
+// Rows laid out between two looks at the user's input: a step takes a few milliseconds.
+constexpr std::size_t kLayoutStep = 4000;
+
+QToolButton* tool(QWidget* parent, const char* name, const std::string& text)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(toQString(text));
+    b->setAutoRaise(true);
+    return b;
+}
+
+// A failure of an export or a print is told here; the preview stays open.
+void guarded(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        ShowError(e.message());
+    }
+}
+
+}  // namespace
+
+ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent) : QDialog(parent), document_(document)
+{
+    setObjectName(QStringLiteral("frmReportPreview"));
+    setWindowTitle(toQString(cp("Visualizar: ") + document.Definition().code + " - " + document.Header().title));
+
+    auto* bar = new QHBoxLayout;
+    auto* first = tool(this, "btnFirst", cp("|<"));
+    auto* prior = tool(this, "btnPrior", cp("<"));
+    page_ = new QSpinBox(this);
+    page_->setObjectName(QStringLiteral("spnPage"));
+    page_->setRange(1, 1);
+    pages_ = new QLabel(this);
+    pages_->setObjectName(QStringLiteral("lblPages"));
+    auto* next = tool(this, "btnNext", cp(">"));
+    auto* last = tool(this, "btnLast", cp(">|"));
+    zoom_ = new QComboBox(this);
+    zoom_->setObjectName(QStringLiteral("cmbZoom"));
+    zoom_->addItem(toQString(cp("Página inteira")), 0.0);
+    zoom_->addItem(toQString(cp("Largura da página")), -1.0);
+    for (int z : {50, 75, 100, 125, 150, 200}) zoom_->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
+    zoom_->setCurrentIndex(1);
+    auto* print = tool(this, "btnPrint", cp("Imprimir"));
+    auto* pdf = tool(this, "btnPdf", cp("PDF"));
+    auto* csv = tool(this, "btnCsv", cp("Planilha"));
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("prbLayout"));
+    progress_->setFormat(toQString(cp("Paginando... %p%")));
+    stop_ = new QPushButton(toQString(cp("Parar")), this);
+    stop_->setObjectName(QStringLiteral("btnStop"));
+    auto* close = new QPushButton(toQString(cp("Fechar")), this);
+    for (QWidget* w : std::initializer_list<QWidget*>{first, prior, page_, pages_, next, last, zoom_, print, pdf, csv})
+        bar->addWidget(w);
+    bar->addStretch();
+    bar->addWidget(progress_);
+    bar->addWidget(stop_);
+    bar->addWidget(close);
+
+    view_ = new ReportPageView;
+    view_->SetDocument(&document_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("scrPage"));
+    scroll_->setWidget(view_);
+    scroll_->setAlignment(Qt::AlignHCenter);
+    scroll_->setBackgroundRole(QPalette::Dark);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(scroll_, 1);
+    resize(900, 760);
+
+    connect(first, &QToolButton::clicked, this, [this] { ShowPage(0); });
+    connect(prior, &QToolButton::clicked, this, [this] { ShowPage(Page() - 1); });
+    connect(next, &QToolButton::clicked, this, [this] { ShowPage(Page() + 1); });
+    connect(last, &QToolButton::clicked, this, [this] { ShowPage(document_.PageCount() - 1); });
+    connect(page_, &QSpinBox::valueChanged, this, [this](int v) { ShowPage(v - 1); });
+    connect(zoom_, &QComboBox::currentIndexChanged, this, [this] { applyZoom(); });
+    connect(print, &QToolButton::clicked, this, [this] { Print(); });
+    connect(pdf, &QToolButton::clicked, this, [this] { ExportPdf(); });
+    connect(csv, &QToolButton::clicked, this, [this] { ExportCsv(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    timer_ = new QTimer(this);
+    timer_->setInterval(0);
+    connect(timer_, &QTimer::timeout, this, [this] { layOutStep(); });
+    connect(stop_, &QPushButton::clicked, this, [this] {
+        timer_->stop();
+        refresh();
+    });
+    if (!document_.Done()) timer_->start();
+    refresh();
+    applyZoom();
+}
+
+int ReportPreview::Page() const { return view_->Page(); }
+
+void ReportPreview::ShowPage(int page)
+{
+    page = std::clamp(page, 0, std::max(0, document_.PageCount() - 1));
+    view_->SetPage(page);
+    const QSignalBlocker block(page_);
+    page_->setValue(page + 1);
+    scroll_->verticalScrollBar()->setValue(0);
+}
+
+void ReportPreview::layOutStep()
+{
+    if (document_.LayOut(kLayoutStep)) timer_->stop();
+    refresh();
+}
+
+void ReportPreview::FinishLayout()
+{
+    timer_->stop();
+    document_.LayOutAll();
+    refresh();
+}
+
+void ReportPreview::refresh()
+{
+    const bool busy = timer_->isActive();
+    progress_->setVisible(busy);
+    stop_->setVisible(busy);
+    if (busy && document_.RowCount())
+        progress_->setValue(static_cast<int>(100.0 * document_.RowsLaidOut() / document_.RowCount()));
+    const int pages = std::max(1, document_.PageCount());
+    page_->setMaximum(pages);
+    const std::string of = document_.Done() ? std::to_string(pages) : std::to_string(pages) + "+";
+    pages_->setText(toQString(cp("de ") + of));
+    view_->update();
+}
+
+void ReportPreview::applyZoom()
+{
+    double z = zoom_->currentData().toDouble();
+    const QSizeF page = view_->PageSizeAtOne();
+    const QSize room = scroll_->viewport()->size() - QSize(30, 30);
+    if (z == 0.0) z = std::min(room.width() / page.width(), room.height() / page.height());
+    else if (z < 0) z = room.width() / page.width();
+    view_->SetZoom(std::max(0.1, z));
+}
+
+void ReportPreview::Print()
+{
+    guarded([this] {
+        QPrinter& printer = TfrmDadosGerRel::SessionPrinter();
+        if (!RunPrintDialog(printer, this, false)) return;
+        timer_->stop();
+        document_.Print(printer);
+        refresh();
+    });
+}
+
+void ReportPreview::ExportPdf()
+{
+    guarded([this] {
+        const std::string path = AskSaveFile(this, cp("Exportar para PDF"), "pdf");
+        if (path.empty()) return;
+        timer_->stop();
+        QPdfWriter writer(QString::fromStdString(path));
+        writer.setTitle(toQString(document_.Header().title));
+        writer.setCreator(QStringLiteral("DGX51200"));
+        if (!document_.Print(writer))
+            throw Exception(cp("Não foi possível gravar o PDF em '") + path + cp("'. Verifique a pasta escolhida."));
+        refresh();
+    });
+}
+
+void ReportPreview::ExportCsv()
+{
+    guarded([this] {
+        const std::string path = AskSaveFile(this, cp("Exportar para planilha"), "csv");
+        if (path.empty()) return;
+        WriteReportCsv(document_.Rows(), path);
+    });
+}
+
+}  // namespace pf

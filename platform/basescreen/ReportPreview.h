@@ -1,0 +1,53 @@
+#pragma once
+#include "core/Api.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QTimer;
+
+namespace pf {
+
+class ReportDocument;
+class ReportPageView;
+
+// The report's preview window: one page at a time at a zoom, page navigation, printing and
+// export to PDF and to a spreadsheet. It opens once the first page is laid out and lays out the
+// rest in steps while the user reads; "Parar" stops that, keeping the pages made so far.
+class PF_API ReportPreview : public QDialog {
+public:
+    ReportPreview(ReportDocument& document, QWidget* parent);
+
+    ReportDocument& Document() const { return document_; }
+    // The page shown, from 0.
+    int Page() const;
+    void ShowPage(int page);
+    // Runs the layout left to the end at once (what the timer would do in steps).
+    void FinishLayout();
+    // The actions of the toolbar, for the toolbar and for tests.
+    void Print();
+    void ExportPdf();
+    void ExportCsv();
+
+private:
+    void layOutStep();
+    void refresh();
+    void applyZoom();
+
+    ReportDocument& document_;
+    ReportPageView* view_;
+    QScrollArea* scroll_;
+    QSpinBox* page_;
+    QLabel* pages_;
+    QComboBox* zoom_;
+    QProgressBar* progress_;
+    QPushButton* stop_;
+    QTimer* timer_;
+};
+
+}  // namespace pf

@@ -1,0 +1,52 @@
+#include "reportkit/ReportCsv.h"
+
+#include "core/Cp1252.h"
+#include "core/Exceptions.h"
+#include "reportkit/ReportFormat.h"
+
+#include <QSaveFile>
+
+namespace pf {
+namespace {
+
+void field(std::string& out, const std::string& cp1252)
+{
+    const bool quote = cp1252.find_first_of(";\"\r\n") != std::string::npos;
+    if (!quote) {
+        out += toUtf8(cp1252);
+        return;
+    }
+    std::string q = "\"";
+    for (char c : cp1252) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    out += toUtf8(q + "\"");
+}
+
+}  // namespace
+
+void WriteReportCsv(const ReportRows& rows, const std::string& path)
+{
+    QSaveFile file(QString::fromStdString(path));
+    bool ok = file.open(QIODevice::WriteOnly);
+    std::string out = "\xEF\xBB\xBF";
+    auto line = [&](auto&& cellOf) {
+        for (std::size_t c = 0; c < rows.Columns().size(); ++c) {
+            if (c) out += ';';
+            field(out, cellOf(c));
+        }
+        out += "\r\n";
+        // Written in pieces: a large report never waits whole in memory a second time.
+        if (out.size() > (1 << 16)) {
+            ok = ok && file.write(out.data(), static_cast<qint64>(out.size())) >= 0;
+            out.clear();
+        }
+    };
+    line([&](std::size_t c) { return rows.Columns()[c]->caption; });
+    for (std::size_t pos = 0; pos < rows.Count(); ++pos)
+        line([&](std::size_t c) { return FormatCsvValue(rows.Data(), rows.Row(pos), rows.ColumnField(c)); });
+    ok = ok && file.write(out.data(), static_cast<qint64>(out.size())) >= 0 && file.commit();
+    if (!ok)
+        throw Exception(cp("Não foi possível gravar a planilha em '") + path + "': " +
+                        fromQStringLossy(file.errorString()) + ".");
+}
+
+}  // namespace pf

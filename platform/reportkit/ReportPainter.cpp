@@ -1,0 +1,173 @@
+#include "reportkit/ReportPainter.h"
+
+#include "core/Cp1252.h"
+#include "reportkit/ReportFormat.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+
+namespace pf {
+namespace {
+
+constexpr double kUnitsPerMm = 720.0 / 25.4;
+constexpr double kPad = 15;
+
+QFont font(int pixels, bool bold)
+{
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+bool numeric(const DataPacket& d, int field)
+{
+    const FieldType t = d.Fields()[field].type;
+    return t == FieldType::Integer || t == FieldType::Float;
+}
+
+}  // namespace
+
+ReportPainter::ReportPainter(const ReportRows& rows, const ReportPaginator& pages, ReportHeader header, QSizeF printable)
+    : rows_(rows), pages_(pages), header_(std::move(header)), size_(printable), text_(font(80, false)),
+      bold_(font(80, true)), title_(font(130, true))
+{
+    double total = 0;
+    for (const ReportColumn* c : rows.Columns()) total += c->widthMm * kUnitsPerMm;
+    // Columns wider than the page are narrowed together rather than cut off.
+    const double scale = total > size_.width() ? size_.width() / total : 1.0;
+    double x = 0;
+    for (const ReportColumn* c : rows.Columns()) {
+        x_.push_back(x);
+        w_.push_back(c->widthMm * kUnitsPerMm * scale);
+        x += w_.back();
+    }
+}
+
+QSizeF ReportPainter::PrintableSize(const QPageLayout& layout)
+{
+    return layout.paintRect(QPageLayout::Point).size() * 10.0;
+}
+
+void ReportPainter::BeginPaint(QPainter& painter, double dpi) { painter.scale(dpi / 720.0, dpi / 720.0); }
+
+void ReportPainter::cell(QPainter& p, double x, double y, double w, double h, const std::string& text, bool right) const
+{
+    const QRectF r(x + kPad, y, w - 2 * kPad, h);
+    const QString shown = QFontMetricsF(p.font()).elidedText(toQString(text), Qt::ElideRight, r.width());
+    p.drawText(r, Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine, shown);
+}
+
+void ReportPainter::paintHeader(QPainter& p, int page) const
+{
+    const double w = size_.width();
+    p.setFont(title_);
+    cell(p, 0, 0, w * 0.75, 170, header_.title, false);
+    p.setFont(text_);
+    const std::string of = pages_.Done() ? std::to_string(pages_.PageCount()) : std::string("...");
+    cell(p, w * 0.75, 0, w * 0.25, 170, cp("Página ") + std::to_string(page + 1) + " de " + of, true);
+    cell(p, 0, 170, w / 2, 120, "Tela " + header_.screenCode + cp("    Relatório ") + header_.reportCode, false);
+    cell(p, w / 2, 170, w / 2, 120, cp("Emitido em ") + header_.issued, true);
+    double y = 290;
+    for (const auto& [caption, value] : header_.criteria) {
+        p.setFont(bold_);
+        cell(p, 0, y, 1400, 110, caption + ":", false);
+        p.setFont(text_);
+        cell(p, 1400, y, w - 1400, 110, value, false);
+        y += 110;
+    }
+    y += 30;
+    p.drawLine(QPointF(0, y), QPointF(w, y));
+    y += 30;
+    p.setFont(bold_);
+    const DataPacket& d = rows_.Data();
+    for (std::size_t c = 0; c < rows_.Columns().size(); ++c)
+        cell(p, x_[c], y, w_[c], 140, rows_.Columns()[c]->caption, numeric(d, rows_.ColumnField(c)));
+    p.drawLine(QPointF(0, y + 140), QPointF(w, y + 140));
+}
+
+void ReportPainter::paintTotals(QPainter& p, double y, double h, const std::string& label, std::size_t group,
+                                bool grand) const
+{
+    p.setFont(bold_);
+    double labelEnd = size_.width();
+    for (std::size_t c = 0; c < w_.size(); ++c)
+        if (pages_.IsTotal(c)) {
+            labelEnd = x_[c];
+            break;
+        }
+    cell(p, 0, y, labelEnd, h, label, false);
+    const DataPacket& d = rows_.Data();
+    for (std::size_t c = 0; c < w_.size(); ++c) {
+        if (!pages_.IsTotal(c)) continue;
+        const double v = grand ? pages_.GrandTotal(c) : pages_.GroupTotal(group, c);
+        cell(p, x_[c], y, w_[c], h, FormatReportNumber(v, d.Fields()[rows_.ColumnField(c)].type), true);
+    }
+    p.setFont(text_);
+}
+
+void ReportPainter::paintLine(QPainter& p, const ReportPaginator::Line& line, double y) const
+{
+    const DataPacket& d = rows_.Data();
+    using K = ReportPaginator::LineKind;
+    const auto& groups = rows_.Groups();
+    switch (line.kind) {
+    case K::Detail: {
+        const std::size_t row = rows_.Row(line.index);
+        for (std::size_t c = 0; c < w_.size(); ++c)
+            cell(p, x_[c], y, w_[c], ReportBands::kDetail, FormatReportValue(d, row, rows_.ColumnField(c)),
+                 numeric(d, rows_.ColumnField(c)));
+        return;
+    }
+    case K::GroupHeader: {
+        const std::size_t row = rows_.Row(pages_.GroupAt(line.index).firstPos);
+        std::string text = groups[line.level]->caption + ": " + FormatReportValue(d, row, rows_.GroupField(line.level));
+        if (rows_.GroupNameField(line.level) >= 0)
+            text += " - " + FormatReportValue(d, row, rows_.GroupNameField(line.level));
+        p.setFont(bold_);
+        cell(p, line.level * 150.0, y, size_.width() - line.level * 150.0, ReportBands::kGroupHeader, text, false);
+        p.setFont(text_);
+        return;
+    }
+    case K::GroupFooter: {
+        const auto& g = pages_.GroupAt(line.index);
+        const std::string key = FormatReportValue(d, rows_.Row(g.firstPos), rows_.GroupField(line.level));
+        paintTotals(p, y, ReportBands::kGroupFooter,
+                    "Total de " + groups[line.level]->caption + " " + key + " (" + header_.Count(g.rows) + ")", line.index,
+                    false);
+        return;
+    }
+    case K::GrandTotal:
+        p.drawLine(QPointF(0, y + 20), QPointF(size_.width(), y + 20));
+        paintTotals(p, y + 20, ReportBands::kGrandTotal - 20,
+                    "Total geral (" + header_.Count(rows_.Count()) + ")", 0, true);
+        return;
+    case K::NoRows:
+        p.setFont(bold_);
+        cell(p, 0, y, size_.width(), ReportBands::kNoRows,
+             header_.noRows, false);
+        p.setFont(text_);
+        return;
+    }
+}
+
+void ReportPainter::PaintPage(QPainter& p, int page) const
+{
+    p.save();
+    p.setPen(Qt::black);
+    paintHeader(p, page);
+    p.setFont(text_);
+    double y = ReportBands::Header(header_.criteria.size());
+    const auto [first, end] = pages_.PageLines(page);
+    for (std::size_t i = first; i < end; ++i) {
+        const auto& line = pages_.LineAt(i);
+        paintLine(p, line, y);
+        y += ReportPaginator::LineHeight(line.kind);
+    }
+    p.restore();
+}
+
+}  // namespace pf
