@@ -6,6 +6,8 @@
 
 #include <QHostAddress>
 
+#include <sys/socket.h>
+
 namespace appserver {
 namespace {
 
@@ -33,7 +35,10 @@ ClientSession::ClientSession(qintptr descriptor, RdmDevolucao& module, const Ses
         Close("idle for " + std::to_string(limits_.idleTimeoutS) + " s", true);
     });
 
-    if (!socket_.setSocketDescriptor(descriptor)) {
+    // Unbuffered: a reply goes to the kernel within write(), not at the next turn of the event
+    // loop, and nothing is read ahead of the request being handled.
+    if (!socket_.setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState,
+                                     QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         LogLine("cannot take over a new connection: " + socket_.errorString().toStdString());
         Finished();
         return;
@@ -97,7 +102,7 @@ void ClientSession::Send(const pf::wire::Response& response, const std::string& 
     if (IsRefusal(response, refusal)) LogLine("refused " + peer_ + " " + what + ": " + pf::toUtf8(refusal));
     std::string frame;
     try {
-        frame = pf::wire::Frame(pf::wire::EncodeResponse(response), limits_.maxFrameBytes);
+        frame = pf::wire::EncodeResponseFrame(response, limits_.maxFrameBytes);
     } catch (const pf::Exception& e) {
         // Too large for the frame limit: the client hears why instead of waiting.
         LogLine("refused " + peer_ + " " + what + ": reply over max_frame_bytes");
@@ -108,7 +113,16 @@ void ClientSession::Send(const pf::wire::Response& response, const std::string& 
                                 pf::cp(" bytes do servidor (max_frame_bytes).");
         frame = pf::wire::Frame(pf::wire::EncodeResponse(tooLarge), limits_.maxFrameBytes);
     }
-    socket_.write(frame.data(), static_cast<qint64>(frame.size()));
+    // A reply that fits the kernel's buffer goes out here and now, instead of waiting in Qt's
+    // buffer for the next turn of the event loop; only what the kernel cannot take waits there,
+    // and once something waits every later byte queues behind it, to keep the order.
+    std::size_t sent = 0;
+    if (socket_.bytesToWrite() == 0) {
+        const ssize_t n = ::send(static_cast<int>(socket_.socketDescriptor()), frame.data(), frame.size(),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) sent = static_cast<std::size_t>(n);
+    }
+    if (sent < frame.size()) socket_.write(frame.data() + sent, static_cast<qint64>(frame.size() - sent));
 }
 
 void ClientSession::Close(const std::string& reason, bool flush)

@@ -19,7 +19,9 @@ int remaining(const QDeadlineTimer& deadline)
 
 SocketLink::SocketLink(const std::string& host, int port, int timeoutMs)
 {
-    socket_.connectToHost(toQString(host), static_cast<quint16>(port));
+    // Unbuffered: the request reaches the kernel within write() and the reply is read
+    // straight from it, with no notifier turned on and off around each call.
+    socket_.connectToHost(toQString(host), static_cast<quint16>(port), QIODevice::ReadWrite | QIODevice::Unbuffered);
     if (!socket_.waitForConnected(timeoutMs)) {
         const std::string why = socket_.error() == QAbstractSocket::SocketTimeoutError
                                     ? cp("sem resposta em ") + Seconds(timeoutMs)

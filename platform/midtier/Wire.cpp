@@ -102,9 +102,9 @@ Request DecodeRequest(std::string_view payload)
     return result;
 }
 
-std::string EncodeResponse(const Response& response)
+namespace {
+void writeResponse(Encoder& e, const Response& response)
 {
-    Encoder e;
     MsgPacker& pk = e.pk;
     VariantWriter& w = e.w;
     if (response.ok) {
@@ -121,6 +121,30 @@ std::string EncodeResponse(const Response& response)
         pk.pack_str(static_cast<std::uint32_t>(utf8.size()));
         pk.pack_str_body(utf8.data(), static_cast<std::uint32_t>(utf8.size()));
     }
+}
+
+std::string tooLarge(std::size_t payload, std::uint32_t maxFrame)
+{
+    return cp("Mensagem de ") + std::to_string(payload) + cp(" bytes acima do limite de ") + std::to_string(maxFrame) +
+           cp(" bytes do protocolo.");
+}
+}  // namespace
+
+std::string EncodeResponse(const Response& response)
+{
+    Encoder e;
+    writeResponse(e, response);
+    return std::move(e.out);
+}
+
+std::string EncodeResponseFrame(const Response& response, std::uint32_t maxFrame)
+{
+    Encoder e;
+    e.out.append(4, '\0');  // the length, once it is known
+    writeResponse(e, response);
+    const std::size_t n = e.out.size() - 4;
+    if (n > maxFrame) throw WireError(tooLarge(n, maxFrame));
+    for (int i = 0; i < 4; ++i) e.out[i] = static_cast<char>(n >> (8 * (3 - i)));
     return std::move(e.out);
 }
 
@@ -149,10 +173,7 @@ Response DecodeResponse(std::string_view payload)
 
 std::string Frame(std::string_view payload, std::uint32_t maxFrame)
 {
-    if (payload.size() > maxFrame)
-        throw WireError(cp("Mensagem de ") + std::to_string(payload.size()) +
-                        cp(" bytes acima do limite de ") + std::to_string(maxFrame) +
-                        cp(" bytes do protocolo."));
+    if (payload.size() > maxFrame) throw WireError(tooLarge(payload.size(), maxFrame));
     const auto n = static_cast<std::uint32_t>(payload.size());
     std::string out;
     out.reserve(4 + payload.size());

@@ -56,6 +56,9 @@ PF_API Response DecodeResponse(std::string_view payload);  // throws WireError
 
 // Adds the length prefix. Throws WireError when the payload is over maxFrame.
 PF_API std::string Frame(std::string_view payload, std::uint32_t maxFrame = kDefaultMaxFrame);
+// Frame(EncodeResponse(response), maxFrame) written in one buffer, without copying a large
+// reply a second time.
+PF_API std::string EncodeResponseFrame(const Response& response, std::uint32_t maxFrame = kDefaultMaxFrame);
 
 // Cuts a byte stream into payloads. A length prefix over the limit is an error at once, before
 // any of the frame is buffered.
