@@ -1,10 +1,27 @@
 #include "PacketEncoder.h"
 
+#include <unordered_map>
+
 namespace appserver {
+namespace {
+
+// A query's packet is about as large as the one it gave last time: room for that much (and a
+// little more) is taken at once, so that a list of many rows is not copied again each time its
+// buffer fills up. Kept per worker thread and per statement; a wrong guess costs only room.
+std::size_t& lastPacketBytes(const Statement& statement)
+{
+    thread_local std::unordered_map<const Statement*, std::size_t> last;
+    if (last.size() > 64) last.clear();  // statements of connections opened anew
+    return last[&statement];
+}
+
+}  // namespace
 
 std::string EncodeRows(Statement& statement, const std::vector<pf::FieldDef>& fields)
 {
     pf::PacketWriter writer(fields);
+    std::size_t& expected = lastPacketBytes(statement);
+    if (expected > 0) writer.Reserve(expected + expected / 8);
     const int columns = static_cast<int>(fields.size());
     while (statement.Step()) {
         for (int c = 0; c < columns; ++c) {
@@ -12,7 +29,9 @@ std::string EncodeRows(Statement& statement, const std::vector<pf::FieldDef>& fi
             else writer.AddText(statement.Text(c));
         }
     }
-    return writer.Finish();
+    std::string packet = writer.Finish();
+    expected = packet.size();
+    return packet;
 }
 
 }  // namespace appserver

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace appserver {
 namespace {
@@ -12,15 +14,28 @@ std::string ErrorText(sqlite3* db, std::string_view what)
     return std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
 }
 
+// A column read once per row: asking whether it is null and then for its text would
+// otherwise cost three calls into SQLite instead of two.
+struct Cell {
+    const char* text = nullptr;  // nullptr: SQL NULL
+    std::size_t bytes = 0;
+    std::uint64_t row = 0;  // the row it was read on; 0: never
+};
+const Cell kNullCell{};
+
 class SqliteStatement final : public Statement {
 public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt)
+        : db_(db), stmt_(stmt), row_(static_cast<std::size_t>(sqlite3_column_count(stmt)))
+    {
+    }
     ~SqliteStatement() override { sqlite3_finalize(stmt_); }
 
     void Reset() override
     {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
+        ++rowNumber_;
     }
     void BindText(int index, std::string_view utf8) override
     {
@@ -38,30 +53,41 @@ public:
     }
     bool Step() override
     {
+        ++rowNumber_;
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
         throw DbError(ErrorText(db_, "SQLite query failed"));
     }
     int ColumnCount() const override { return sqlite3_column_count(stmt_); }
-    bool IsNull(int column) const override
-    {
-        return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
-    }
+    bool IsNull(int column) const override { return Value(column).text == nullptr; }
     std::string_view Text(int column) const override
     {
-        auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        if (!p) return {};
-        return {p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
+        const Cell& c = Value(column);
+        return c.text ? std::string_view(c.text, c.bytes) : std::string_view();
     }
 
 private:
+    const Cell& Value(int column) const
+    {
+        if (column < 0 || static_cast<std::size_t>(column) >= row_.size()) return kNullCell;
+        Cell& c = row_[static_cast<std::size_t>(column)];
+        if (c.row != rowNumber_) {
+            // For an SQL NULL the text is a null pointer; an empty text is a pointer to "".
+            c.text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+            c.bytes = c.text ? static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)) : 0;
+            c.row = rowNumber_;
+        }
+        return c;
+    }
     void Check(int rc, std::string_view what)
     {
         if (rc != SQLITE_OK) throw DbError(ErrorText(db_, std::string("SQLite ") + std::string(what)));
     }
     sqlite3* db_;
     sqlite3_stmt* stmt_;
+    mutable std::vector<Cell> row_;  // per result column
+    std::uint64_t rowNumber_ = 1;    // counts steps and resets, so that old reads never count
 };
 
 class SqliteConnection final : public Connection {

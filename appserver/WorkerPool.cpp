@@ -4,6 +4,8 @@
 #include "Log.h"
 #include "RdmDevolucao.h"
 
+#include <malloc.h>
+
 namespace appserver {
 
 class WorkerPool::Worker : public QObject {
@@ -34,8 +36,17 @@ private:
     int index_;
 };
 
+void KeepReplyMemory()
+{
+    // Blocks up to 32 MiB (the largest the allocator allows here) come from the heap rather than
+    // from a mapping of their own, and up to 256 MiB freed at the top of a heap stay with it.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+
 WorkerPool::WorkerPool(const Settings& settings, int threads)
 {
+    KeepReplyMemory();
     for (int i = 0; i < threads; ++i) {
         auto thread = std::make_unique<QThread>();
         auto worker = new Worker(settings, i + 1);

@@ -9,6 +9,11 @@
 
 namespace appserver {
 
+// Replies of several megabytes are built and freed over and over: the memory is kept for the
+// next one instead of going back to the system and being faulted in anew each time. Called
+// once before the workers start.
+void KeepReplyMemory();
+
 // A few threads, each with its own event loop, database connection and prepared statements.
 // A connection stays with one worker for its whole life, so no request ever waits for a lock.
 class WorkerPool {

@@ -32,6 +32,9 @@ public:
     void AddDate(double days);
     void AddNull();
     std::size_t RowCount() const;
+    // Takes room for a packet of about this many bytes at once, so that a large one is not
+    // copied again each time its buffer fills up.
+    void Reserve(std::size_t bytes);
     // The encoded packet. Throws when the last row is incomplete.
     std::string Finish();
 

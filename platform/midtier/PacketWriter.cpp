@@ -5,6 +5,7 @@
 #include "midtier/PacketFormat.h"
 #include "midtier/TextCodec.h"
 
+#include <cstring>
 #include <set>
 
 namespace pf {
@@ -20,18 +21,38 @@ struct PacketWriter::Impl {
     std::size_t rowCountAt = 0;  // where the two counts go once they are known
     std::size_t valueCountAt = 0;
     std::size_t values = 0;
+    std::size_t column = 0;  // of the next value: values modulo the field count, kept without dividing
     bool finished = false;
     std::string scratch;
 
     const FieldDef& next(FieldType wanted, const char* valueKind)
     {
+        // The checks run for every value: the messages are made apart, off the common path.
+        if (finished || fields.empty() || fields[column].type != wanted) refuse(wanted, valueKind);
+        return fields[column];
+    }
+    [[noreturn]] void refuse(FieldType wanted, const char* valueKind) const
+    {
         if (finished) throw Exception(cp("Pacote de dados já finalizado: não aceita mais valores."));
         if (fields.empty()) throw Exception(cp("Pacote de dados sem campos não aceita valores."));
-        const FieldDef& f = fields[values % fields.size()];
-        if (f.type != wanted)
-            throw Exception(cp("Campo '") + f.name + cp("' do pacote de dados é do tipo ") + cp(packet::TypeName(f.type)) +
-                            cp(" e recebeu ") + cp(valueKind) + ".");
-        return f;
+        const FieldDef& f = fields[column];
+        throw Exception(cp("Campo '") + f.name + cp("' do pacote de dados é do tipo ") + cp(packet::TypeName(f.type)) +
+                        cp(" e recebeu ") + cp(valueKind) + ".");
+    }
+    // A str with its header in one append: most texts are short, and the packer's two appends
+    // per text cost more than the bytes.
+    void packText(std::string_view utf8)
+    {
+        const std::size_t n = utf8.size();
+        if (n < 32 && out.capacity() - out.size() >= n + 1) {
+            char buffer[32];
+            buffer[0] = static_cast<char>(0xa0 | n);
+            std::memcpy(buffer + 1, utf8.data(), n);
+            out.append(buffer, n + 1);
+            return;
+        }
+        pk.pack_str(static_cast<std::uint32_t>(n));
+        pk.pack_str_body(utf8.data(), static_cast<std::uint32_t>(n));
     }
 
     // A 32-bit count written in its full five-byte form, so that it can be filled in later.
@@ -41,6 +62,11 @@ struct PacketWriter::Impl {
         out += static_cast<char>(marker);
         out.append(4, '\0');
         return at;
+    }
+    void advance()
+    {
+        ++values;
+        if (++column == fields.size()) column = 0;
     }
     void patch(std::size_t at, std::size_t value)
     {
@@ -81,43 +107,48 @@ PacketWriter::~PacketWriter() = default;
 void PacketWriter::AddText(std::string_view utf8)
 {
     const FieldDef& f = d_->next(FieldType::String, "um texto");
-    d_->scratch.clear();
-    using wire::detail::TextResult;
-    switch (wire::detail::AppendCp1252(utf8, packet::IsNameField(f.name), d_->scratch)) {
-    case TextResult::Ok: break;
-    case TextResult::Malformed:
-        throw Exception(cp("Campo '") + f.name + cp("' do pacote de dados recebeu texto com UTF-8 inválido."));
-    case TextResult::Unmappable:
-        throw Exception(cp("Campo '") + f.name + cp("' do pacote de dados recebeu um caractere que o Windows-1252 não representa: ") +
-                        fromUtf8Lossy(utf8));
+    // Plain ASCII, most of what a database holds, needs no conversion to be checked.
+    std::size_t length = utf8.size();
+    if (!wire::detail::IsAscii(utf8)) {
+        // Only the length is wanted: the room is kept from text to text, never cleared.
+        if (d_->scratch.size() < utf8.size()) d_->scratch.resize(utf8.size());
+        using wire::detail::TextResult;
+        switch (wire::detail::ToCp1252(utf8, packet::IsNameField(f.name), d_->scratch.data(), length)) {
+        case TextResult::Ok: break;
+        case TextResult::Malformed:
+            throw Exception(cp("Campo '") + f.name + cp("' do pacote de dados recebeu texto com UTF-8 inválido."));
+        case TextResult::Unmappable:
+            throw Exception(cp("Campo '") + f.name +
+                            cp("' do pacote de dados recebeu um caractere que o Windows-1252 não representa: ") +
+                            fromUtf8Lossy(utf8));
+        }
     }
-    if (d_->scratch.size() > static_cast<std::size_t>(f.size))
+    if (length > static_cast<std::size_t>(f.size))
         throw Exception(cp("Campo '") + f.name + cp("' do pacote de dados tem tamanho ") + std::to_string(f.size) +
-                        cp(" e recebeu um texto de ") + std::to_string(d_->scratch.size()) + cp(" caracteres."));
-    d_->pk.pack_str(static_cast<std::uint32_t>(utf8.size()));
-    d_->pk.pack_str_body(utf8.data(), static_cast<std::uint32_t>(utf8.size()));
-    ++d_->values;
+                        cp(" e recebeu um texto de ") + std::to_string(length) + cp(" caracteres."));
+    d_->packText(utf8);
+    d_->advance();
 }
 
 void PacketWriter::AddInt(std::int64_t value)
 {
     d_->next(FieldType::Integer, "um inteiro");
     d_->pk.pack_int64(value);
-    ++d_->values;
+    d_->advance();
 }
 
 void PacketWriter::AddFloat(double value)
 {
     d_->next(FieldType::Float, "um número");
     wire::detail::PackFloat64(d_->sink, value);
-    ++d_->values;
+    d_->advance();
 }
 
 void PacketWriter::AddDate(double days)
 {
     d_->next(FieldType::Date, "uma data");
     wire::detail::PackDateExt(d_->pk, days);
-    ++d_->values;
+    d_->advance();
 }
 
 void PacketWriter::AddNull()
@@ -125,8 +156,10 @@ void PacketWriter::AddNull()
     if (d_->finished) throw Exception(cp("Pacote de dados já finalizado: não aceita mais valores."));
     if (d_->fields.empty()) throw Exception(cp("Pacote de dados sem campos não aceita valores."));
     d_->pk.pack_nil();
-    ++d_->values;
+    d_->advance();
 }
+
+void PacketWriter::Reserve(std::size_t bytes) { d_->out.reserve(bytes); }
 
 std::size_t PacketWriter::RowCount() const
 {

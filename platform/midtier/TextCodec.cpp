@@ -102,6 +102,20 @@ bool AppendUtf8(std::string_view cp1252, std::string& out)
     return true;
 }
 
+bool IsAscii(std::string_view text)
+{
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t any = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        any |= word;
+    }
+    for (; n > 0; ++p, --n) any |= static_cast<std::uint8_t>(*p);
+    return (any & 0x8080808080808080ull) == 0;
+}
+
 std::size_t Utf8Length(std::string_view utf8)
 {
     std::size_t n = 0;

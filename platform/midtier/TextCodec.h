@@ -24,4 +24,7 @@ bool AppendUtf8(std::string_view cp1252, std::string& out);
 // Characters of well-formed UTF-8 (its bytes that are not continuation bytes).
 std::size_t Utf8Length(std::string_view utf8);
 
+// Whether every byte is below 0x80: such a text is the same in UTF-8 and Windows-1252.
+bool IsAscii(std::string_view text);
+
 }  // namespace pf::wire::detail
