@@ -193,7 +193,9 @@ void ReportEditor::MoveColumn(int row, int by)
     const int to = row + by;
     if (row < 0 || to < 0 || to >= static_cast<int>(draft_.columns.size())) return;
     readControls();
-    std::swap(draft_.columns[row], draft_.columns[to]);
+    const ReportColumn moved = draft_.columns[row];
+    draft_.columns.erase(draft_.columns.begin() + row);
+    draft_.columns.insert(draft_.columns.begin() + to, moved);
     fillColumns();
     columns_->setCurrentCell(to, cCaption);
     rebuildPreview();

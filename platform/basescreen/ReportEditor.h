@@ -35,7 +35,7 @@ public:
     std::string Save();
     // The document of the live preview (first page laid out).
     const ReportDocument* PreviewDocument() const { return document_.get(); }
-    // Moves the column at row up (-1) or down (+1).
+    // Moves the column at row by places: up when negative, down when positive.
     void MoveColumn(int row, int by);
 
 private:

@@ -1,0 +1,219 @@
+// The report actions from the real criteria screen, entered through IniProc, against a real
+// server: what the printed PDF says is read back with pdftotext and checked against the
+// test's own query on the server's database.
+#include "ScreenFixture.h"
+
+#include "basescreen/ReportDialogs.h"
+#include "basescreen/ReportEditor.h"
+#include "basescreen/ReportPreview.h"
+#include "core/Cp1252.h"
+#include "reportkit/ReportDocument.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QLocale>
+#include <QPrinter>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <fstream>
+
+namespace {
+
+using dgx::test::ScreenTest;
+using Cli_dgx51200::TfrmDevGerRel;
+
+// pdftotext's reading of a PDF, UTF-8.
+std::string PdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed on " << path.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return p.readAllStandardOutput().toStdString();
+}
+
+// One row of the test's own query on the server's SQLite file, every column as text.
+std::vector<std::string> QueryRow(const std::string& db, const std::string& sql)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    std::vector<std::string> row;
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            auto t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+            row.emplace_back(t ? t : "");
+        }
+    else
+        ADD_FAILURE() << sqlite3_errmsg(h) << " in " << sql;
+    sqlite3_finalize(s);
+    sqlite3_close(h);
+    return row;
+}
+
+int Occurrences(const std::string& text, const std::string& word)
+{
+    int n = 0;
+    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++n;
+    return n;
+}
+
+std::string Brazilian(double v, int decimals)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', decimals).toStdString();
+}
+
+class ReportFromScreen : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+        pf::SetPrintDialogHook([this](QPrinter& printer, bool) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf());
+            return true;
+        });
+        pf::SetSaveFileHook([this](const std::string& suffix) { return data_.filePath(QStringLiteral("export.")).toStdString() + suffix; });
+    }
+    void TearDown() override
+    {
+        pf::SetPrintDialogHook({});
+        pf::SetSaveFileHook({});
+        pf::SetReportWindowHook({});
+        qunsetenv("XDG_DATA_HOME");
+        ScreenTest::TearDown();
+    }
+    QString pdf() const { return data_.filePath(QStringLiteral("impresso.pdf")); }
+    static void Criteria(TfrmDevGerRel& f, const std::string& from, const std::string& to)
+    {
+        f.medCdFilial->SetText("0001");
+        f.depIniDtExp->SetText(from);
+        f.depFinDtExp->SetText(to);
+    }
+
+    QTemporaryDir data_;
+};
+
+TEST_F(ReportFromScreen, APrintedPdfHoldsTheHeaderTheCriteriaAndTheTotals)
+{
+    Enter(pf::Variant(""), [](TfrmDevGerRel& f) {
+        Criteria(f, "01/03/2024", "31/03/2024");
+        f.sbtPrint->click();
+    });
+    ASSERT_TRUE(Messages().empty()) << Messages()[0];
+    const std::string text = PdfText(pdf());
+    const auto expected = QueryRow(Server().DatabasePath(),
+                                   "SELECT COUNT(*), SUM(QTDEVOLVIDA), SUM(VRDEVOLVIDO), "
+                                   "(SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = '0001') FROM DEVOLUCAO "
+                                   "WHERE CDFILIAL = '0001' AND CDFILIPEDORC = '0001' "
+                                   "AND DTENTRSAID BETWEEN '2024-03-01' AND '2024-03-31'");
+    ASSERT_EQ(expected.size(), 4u);
+    ASSERT_GT(std::stoi(expected[0]), 0);
+    for (const std::string& part :
+         {std::string("Relatório Gerencial de Devoluções"), std::string("Tela DGX51200"), std::string("Relatório DGX512"),
+          std::string("Página 1 de"), std::string("Emitido em"), "0001 - " + expected[3],
+          std::string("de 01/03/2024 até 31/03/2024"), std::string("Departamento:"),
+          "Total geral (" + expected[0] + " devoluções)", Brazilian(std::stod(expected[1]), 0),
+          Brazilian(std::stod(expected[2]), 2)})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text.substr(0, 3000);
+    // Budget numbers, clients and departments unrestricted.
+    EXPECT_GE(Occurrences(text, "Todos"), 3);
+}
+
+TEST_F(ReportFromScreen, AReportWithoutReturnsSaysSoOnItsOnePageAndExports)
+{
+    std::string pdfText, csv;
+    int pages = -1;
+    pf::SetReportWindowHook([&](QDialog& w) {
+        auto& preview = dynamic_cast<pf::ReportPreview&>(w);
+        preview.FinishLayout();
+        pages = preview.Document().PageCount();
+        preview.ExportPdf();
+        preview.ExportCsv();
+        return int(QDialog::Accepted);
+    });
+    Enter(pf::Variant(""), [](TfrmDevGerRel& f) {
+        Criteria(f, "01/01/1990", "31/01/1990");
+        f.sbtPreview->click();
+    });
+    ASSERT_TRUE(Messages().empty()) << Messages()[0];
+    EXPECT_EQ(pages, 1);
+    pdfText = PdfText(data_.filePath(QStringLiteral("export.pdf")));
+    EXPECT_NE(pdfText.find("Nenhuma devolução encontrada"), std::string::npos) << pdfText;
+    EXPECT_NE(pdfText.find("Página 1 de 1"), std::string::npos) << pdfText;
+    std::ifstream in(data_.filePath(QStringLiteral("export.csv")).toStdString());
+    std::getline(in, csv);
+    EXPECT_EQ(csv, "\xEF\xBB\xBF" "Data de saída;Orçamento;Fil. pedido;Quantidade;Valor (R$)\r");
+    EXPECT_FALSE(std::getline(in, csv));  // no rows
+}
+
+TEST_F(ReportFromScreen, AMissingDefinitionIsNamedWithItsCodeAndFolder)
+{
+    QTemporaryDir empty;
+    qputenv("DGX_REPORT_DIR", empty.path().toUtf8());
+    Enter(pf::Variant(""), [](TfrmDevGerRel& f) {
+        EXPECT_FALSE(f.sbtPreview->Enabled());
+        f.medCdFilial->SetText("0001");  // the screen still takes its criteria
+    });
+    const auto shown = Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "O arquivo contendo a definição do relatório de código 'DGX512' não foi encontrado no diretório '" +
+                            empty.path().toStdString() + "'.");
+}
+
+TEST_F(ReportFromScreen, AGuardWithoutItsFlagIsAClearMessageAndTheScreenGoesOn)
+{
+    QTemporaryDir dir;
+    std::ofstream(dir.filePath(QStringLiteral("DGX512.json")).toStdString())
+        << R"({"code": "DGX512", "params": [{"name": "P_CDFILIAL"}, {"name": "P_CDCLIENTE"}],
+               "source": {"server": "DGX51200.rdmDevolucao", "method": "GetRelDevolucao"}})";
+    qputenv("DGX_REPORT_DIR", dir.path().toUtf8());
+    int windows = 0;
+    pf::SetReportWindowHook([&](QDialog&) { return ++windows, int(QDialog::Rejected); });
+    Enter(pf::Variant(""), [](TfrmDevGerRel& f) {
+        f.medCdFilial->SetText("0001");
+        f.sbtPreview->click();
+        f.sbtPreview->click();  // and again: nothing was left half done
+        EXPECT_TRUE(f.Widget()->isVisible());
+        EXPECT_TRUE(f.sbtPreview->Enabled());
+    });
+    EXPECT_EQ(windows, 0);
+    const auto shown = Messages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("Parâmetro 'P_TCDCLIENTE' não encontrado."), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[1], shown[0]);
+}
+
+TEST_F(ReportFromScreen, TheEditorsSavedDefinitionIsTheOneTheNextReportUses)
+{
+    std::vector<std::string> columnsSeen;
+    pf::SetReportWindowHook([&](QDialog& w) {
+        if (auto* editor = dynamic_cast<pf::ReportEditor*>(&w)) {
+            auto* grid = editor->findChild<QTableWidget*>(QStringLiteral("grdColumns"));
+            // Hide the first column (the shipping date) and put the value first.
+            grid->item(0, 0)->setCheckState(Qt::Unchecked);
+            editor->MoveColumn(grid->rowCount() - 1, -(grid->rowCount() - 1));
+            EXPECT_FALSE(editor->Save().empty());
+            return int(QDialog::Accepted);
+        }
+        auto& preview = dynamic_cast<pf::ReportPreview&>(w);
+        for (const pf::ReportColumn* c : preview.Document().Rows().Columns()) columnsSeen.push_back(c->field);
+        return int(QDialog::Accepted);
+    });
+    Enter(pf::Variant(""), [](TfrmDevGerRel& f) {
+        Criteria(f, "01/03/2024", "05/03/2024");
+        f.sbtReportEdit->click();
+        f.sbtPreview->click();
+    });
+    ASSERT_TRUE(Messages().empty()) << Messages()[0];
+    EXPECT_EQ(columnsSeen, (std::vector<std::string>{"VRDEVOLVIDO", "NRORCA", "CDFILIPEDORC", "QTDEVOLVIDA"}));
+    EXPECT_TRUE(QFile::exists(data_.filePath(QStringLiteral("dgx51200/reports/DGX512.json"))));
+}
+
+}  // namespace
