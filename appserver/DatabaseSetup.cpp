@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 namespace appserver {
 namespace {
@@ -48,17 +49,28 @@ int TablesPresent(Connection& db)
 
 std::string PrepareDatabase(const Settings& settings)
 {
-    auto db = Open(settings, false, settings.database == DatabaseKind::Sqlite);
-    const int present = TablesPresent(*db);
-    if (present == 4) return db->Describe();
-    if (present > 0)
-        throw DbError(db->Describe() + " holds only part of the tables FILIAL, CLIENTE, DEPARTAMENTO "
-                      "and DEVOLUCAO; complete it, or remove it to have it created anew");
-    Transaction transaction(*db);
-    CreateSchema(*db);
-    SeedDemoData(*db, SeedOfClients(kDemoClients));
-    transaction.Commit();
-    return db->Describe() + " (created with demo data)";
+    // Servers started together on a fresh database race to create it. DDL is transactional in
+    // both databases, so a loser sees either no table or all four: its creation fails, and
+    // once the winner has committed it finds the database made.
+    constexpr int kAttempts = 40;
+    for (int attempt = 1;; ++attempt) {
+        auto db = Open(settings, false, settings.database == DatabaseKind::Sqlite);
+        const int present = TablesPresent(*db);
+        if (present == 4) return db->Describe();
+        if (present > 0)
+            throw DbError(db->Describe() + " holds only part of the tables FILIAL, CLIENTE, DEPARTAMENTO "
+                          "and DEVOLUCAO; complete it, or remove it to have it created anew");
+        try {
+            Transaction transaction(*db);
+            CreateSchema(*db);
+            SeedDemoData(*db, SeedOfClients(kDemoClients));
+            transaction.Commit();
+            return db->Describe() + " (created with demo data)";
+        } catch (const DbError&) {
+            if (attempt == kAttempts) throw;
+        }
+        QThread::msleep(250);
+    }
 }
 
 std::string SeedLargeDatabase(const Settings& settings, int clients)
