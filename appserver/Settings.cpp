@@ -203,7 +203,8 @@ Command ParseCommand(const QStringList& arguments, const QProcessEnvironment& en
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help("help"), version("version");
     const QCommandLineOption config("config", "", "FILE"), seedLarge("seed-large", "", "N");
-    parser.addOptions({help, version, config, seedLarge});
+    const QCommandLineOption check("check", "", "HOST:PORT");
+    parser.addOptions({help, version, config, seedLarge, check});
     for (const Key& k : Keys())
         if (k.onCommandLine) parser.addOption(QCommandLineOption(FlagName(k), "", k.valueName));
     if (!parser.parse(arguments)) throw SettingsError(parser.errorText().toStdString() + " (see --help)");
@@ -218,6 +219,12 @@ Command ParseCommand(const QStringList& arguments, const QProcessEnvironment& en
     }
     if (parser.isSet(version)) {
         command.action = Command::Action::Version;
+        return command;
+    }
+    // The probe reads no settings: it runs as anyone, beside a server configured by root.
+    if (parser.isSet(check)) {
+        command.action = Command::Action::Check;
+        command.checkAddress = parser.value(check);
         return command;
     }
 
@@ -264,7 +271,10 @@ QString HelpText()
         "  --config FILE       Read settings from FILE instead of /etc/dgx51200/appserver.ini\n"
         "                      and $XDG_CONFIG_HOME/dgx51200/appserver.ini.\n"
         "  --seed-large N      Replace the data of the configured database with N clients and\n"
-        "                      matching returns (for benchmarks), then exit.\n\n"
+        "                      matching returns (for benchmarks), then exit.\n"
+        "  --check HOST:PORT   Health probe: open DGX51200.rdmDevolucao on the server at\n"
+        "                      HOST:PORT and list its branches; exit 0 when it answers, 1\n"
+        "                      when not. Reads no settings.\n\n"
         "Settings: each is a key of the settings file, an environment variable and an option;\n"
         "the environment overrides the file and the option overrides both.\n";
     for (const Key& k : Keys()) {

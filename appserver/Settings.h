@@ -30,10 +30,11 @@ struct Settings {
 };
 
 struct Command {
-    enum class Action { Serve, Help, Version, SeedLarge };
+    enum class Action { Serve, Help, Version, SeedLarge, Check };
     Action action = Action::Serve;
     Settings settings;
     int seedClients = 0;
+    QString checkAddress;  // HOST:PORT of the server --check probes
     QStringList settingsFiles;  // the files that were read, for the start-up log
 };
 

@@ -1,9 +1,13 @@
 #include "AppServer.h"
+#include "Health.h"
 #include "Settings.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+
+// Long enough for a loaded server, short against a load balancer's check interval.
+constexpr int kCheckTimeoutMs = 5000;
 
 int main(int argc, char* argv[])
 {
@@ -24,6 +28,11 @@ int main(int argc, char* argv[])
     case appserver::Command::Action::Version:
         std::printf("appserver %s\n", DGX_VERSION);
         return 0;
+    case appserver::Command::Action::Check: {
+        const appserver::HealthResult health = appserver::CheckHealth(command.checkAddress, kCheckTimeoutMs);
+        std::fprintf(health.healthy ? stdout : stderr, "appserver: %s\n", health.detail.toUtf8().constData());
+        return health.healthy ? 0 : 1;
+    }
     default:
         return appserver::Run(command);
     }

@@ -2,6 +2,8 @@
 
 #include "BudgetArgument.h"
 #include "PackageLoader.h"
+#include "SettingsFlags.h"
+#include "SmokeTest.h"
 
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
@@ -18,33 +20,89 @@
 namespace dgx::host {
 namespace {
 
+constexpr int kSmokeTestTimeoutMs = 30000;
+
 void fail(const std::string& utf8)
 {
     std::fprintf(stderr, "dgx-host: %s\n", utf8.c_str());
+}
+
+// The host's command line; the options are kept for reading it afterwards.
+struct HostOptions {
+    QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")}};
+    QCommandLineOption version{QStringList{QStringLiteral("v"), QStringLiteral("version")}};
+    QCommandLineOption package{QStringLiteral("package"),
+                               QStringLiteral("Caminho do pacote (padrão: DGX_PACKAGE ou o instalado)."),
+                               QStringLiteral("arquivo")};
+    QCommandLineOption smoke{QStringLiteral("smoke-test"),
+                             QStringLiteral("Verificação da instalação: abre a tela, escreve o título e os "
+                                            "campos dela na saída padrão, fecha-a e sai (3 se não abriu "
+                                            "ou se mostrou uma mensagem).")};
+
+    void Describe(QCommandLineParser& parser)
+    {
+        parser.setApplicationDescription(QStringLiteral(
+            "Abre a tela \"Devolução\" (DGX51200) do relatório de devoluções.\n"
+            "Configurações: ~/.config/dgx51200/client.ini, depois /etc/xdg/dgx51200/client.ini;\n"
+            "cada uma pode ser trocada pela sua variável de ambiente (DGX_SERVER_HOST, ...) ou pela\n"
+            "sua opção abaixo, que vale mais que as duas."));
+        help.setDescription(QStringLiteral("Mostra esta ajuda."));
+        version.setDescription(QStringLiteral("Mostra a versão."));
+        parser.addOptions({help, version, package});
+        AddSettingsOptions(parser);
+        parser.addOption(smoke);
+        parser.addPositionalArgument(QStringLiteral("orcamento"),
+                                     QStringLiteral("Número de orçamento (até 10 caracteres), opcional."));
+    }
+};
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("dgx-host"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(DGX_VERSION));
+}
+
+// Answers --help and --version; returns the exit code when one of them was asked for.
+std::optional<int> answerText(const QCommandLineParser& parser, const HostOptions& options)
+{
+    if (parser.isSet(options.help)) {
+        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(options.version)) {
+        std::printf("dgx-host %s\n", DGX_VERSION);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+// --help and --version answer without a window system, so they work with no display too.
+std::optional<int> answeredWithoutWindows(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    nameApplication();
+    QCommandLineParser parser;
+    HostOptions options;
+    options.Describe(parser);
+    // A command line this parser does not take may still hold the window system's own
+    // options (-platform, -display, ...): QApplication takes those out, then it is read again.
+    if (!parser.parse(QCoreApplication::arguments())) return std::nullopt;
+    return answerText(parser, options);
 }
 
 }  // namespace
 
 int Run(int argc, char** argv)
 {
+    if (const std::optional<int> code = answeredWithoutWindows(argc, argv)) return *code;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("dgx-host"));
-    QApplication::setApplicationVersion(QStringLiteral(DGX_VERSION));
+    nameApplication();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Abre a tela \"Devolução\" (DGX51200) do relatório de devoluções.\n"
-        "O endereço do servidor de aplicação e a filial do processo vêm de ~/.config/dgx51200/client.ini\n"
-        "ou das variáveis DGX_SERVER_HOST, DGX_SERVER_PORT e DGX_PROCESS_BRANCH."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption packageOption(QStringLiteral("package"),
-                                     QStringLiteral("Caminho do pacote (padrão: DGX_PACKAGE ou o instalado)."),
-                                     QStringLiteral("arquivo"));
-    parser.addOption(packageOption);
-    parser.addPositionalArgument(QStringLiteral("orcamento"),
-                                 QStringLiteral("Número de orçamento (até 10 caracteres), opcional."));
+    HostOptions options;
+    options.Describe(parser);
     parser.process(app);
+    if (const std::optional<int> code = answerText(parser, options)) return *code;
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1) {
@@ -59,8 +117,18 @@ int Run(int argc, char** argv)
         return 2;
     }
 
+    ApplySettingsOptions(parser);
+    std::unique_ptr<SmokeTest> smoke;
+    if (parser.isSet(options.smoke)) smoke = std::make_unique<SmokeTest>(kSmokeTestTimeoutMs);
+    // A wrong setting is told before the screen starts, where it would only fail half-way.
+    if (const std::string problem = CheckClientSettings(parser); !problem.empty()) {
+        fail(problem);
+        pf::Dispatch([&] { pf::ShowError(pf::cp(problem)); });
+        return 2;
+    }
+
     std::vector<std::string> candidates;
-    if (parser.isSet(packageOption)) candidates.push_back(parser.value(packageOption).toStdString());
+    if (parser.isSet(options.package)) candidates.push_back(parser.value(options.package).toStdString());
     else candidates = DefaultPackagePaths(QCoreApplication::applicationDirPath().toStdString());
 
     std::unique_ptr<PackageLoader> package;
@@ -84,6 +152,7 @@ int Run(int argc, char** argv)
     // Every screen goes before the code that made it is unloaded.
     pf::Application().DestroyForms();
     package.reset();
+    if (smoke && code == 0 && !smoke->Passed()) code = 3;
     return code;
 }
 
