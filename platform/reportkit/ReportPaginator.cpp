@@ -13,7 +13,8 @@ ReportPaginator::ReportPaginator(const ReportRows& rows, double pageHeight, doub
             slot_.push_back(-1);
             continue;
         }
-        if (rows.Data().Fields()[rows.ColumnField(c)].type == FieldType::String)
+        const FieldType type = rows.Data().Fields()[rows.ColumnField(c)].type;
+        if (type != FieldType::Integer && type != FieldType::Float)
             throw Exception(cp("A coluna '") + rows.Columns()[c]->field +
                             cp("' da definição do relatório não é numérica e não pode ser totalizada."));
         slot_.push_back(static_cast<int>(slots_++));

@@ -71,6 +71,14 @@ TEST_F(ReportDefinitionTest, AFaultyFileGivesAMessageNamingTheFileAndTheFault)
         {"repeated name", R"({"code": "R", "params": [{"name": "P_X"}, {"name": "p_x"}]})",
          "declarado duas vezes"},
         {"columns not a list", R"({"code": "R", "columns": 3})", "'columns'"},
+        {"column without field", R"({"code": "R", "columns": [{"caption": "X"}]})", "coluna nº 1: 'field'"},
+        {"column too narrow", R"({"code": "R", "columns": [{"field": "X", "width": 1}]})", "'width'"},
+        {"total not a Boolean", R"({"code": "R", "columns": [{"field": "X", "total": "sim"}]})", "'total'"},
+        {"group without field", R"({"code": "R", "groups": [{}]})", "grupo nº 1"},
+        {"range without its end", R"({"code": "R", "criteria": [{"caption": "C", "kind": "range", "from": "P_A"}]})",
+         "'to'"},
+        {"unknown criterion kind", R"({"code": "R", "criteria": [{"caption": "C", "kind": "set"}]})", "'kind'"},
+        {"source without method", R"({"code": "R", "source": {"server": "A.b"}})", "'method'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -133,6 +141,25 @@ TEST(ShippedDefinitionTest, DGX512DeclaresTheTwelveParameters)
         EXPECT_EQ(def.params[i].name, expected[i].first);
         EXPECT_EQ(def.params[i].type, expected[i].second);
     }
+}
+
+TEST_F(ReportDefinitionTest, TheShippedDefinitionDeclaresEveryCriterionAndSurvivesBeingSaved)
+{
+    const pf::ReportDefinition def = pf::LoadReportDefinition(DGX_REPORTS_SOURCE_DIR "/DGX512.json");
+    EXPECT_EQ(def.params.size(), 12u);
+    EXPECT_EQ(def.source.serverName, "DGX51200.rdmDevolucao");
+    ASSERT_EQ(def.groups.size(), 2u);
+    // Departments by code, their clients by name: the order the server is asked for.
+    std::vector<std::string> order;
+    for (const pf::ReportSort& s : def.RowOrder()) order.push_back(s.field);
+    EXPECT_EQ(order, (std::vector<std::string>{"CDDEPTO", "NMCLIENTE", "CDCLIENTE", "DTENTRSAID"}));
+
+    const std::string copy = dir.path().toStdString() + "/copy.json";
+    pf::SaveReportDefinition(def, copy);
+    const pf::ReportDefinition back = pf::LoadReportDefinition(copy);
+    EXPECT_EQ(pf::ReportDefinitionJson(back), pf::ReportDefinitionJson(def));
+    EXPECT_EQ(back.title, def.title);
+    EXPECT_EQ(back.emptyText, def.emptyText);
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// Pages, groups and totals of a report laid out from a small packet; the same pages whatever the
+// size of the layout steps; the spreadsheet export.
+#include "core/Cp1252.h"
+#include "core/DateUtils.h"
+#include "core/Exceptions.h"
+#include "reportkit/ReportCsv.h"
+#include "reportkit/ReportDocument.h"
+#include "reportkit/ReportPaginator.h"
+
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using K = pf::ReportPaginator::LineKind;
+
+struct Row {
+    const char* dept;
+    const char* client;
+    const char* name;
+    int qty;
+    double value;
+};
+
+pf::DataPacket Packet(const std::vector<Row>& rows)
+{
+    pf::PacketWriter w({{"CDDEPTO", pf::FieldType::String, 3},
+                        {"CDCLIENTE", pf::FieldType::String, 21},
+                        {"NMCLIENTE", pf::FieldType::String, 50},
+                        {"DTENTRSAID", pf::FieldType::Date, 0},
+                        {"QTDEVOLVIDA", pf::FieldType::Integer, 0},
+                        {"VRDEVOLVIDO", pf::FieldType::Float, 0}});
+    for (const Row& r : rows) {
+        w.AddText(r.dept);
+        w.AddText(r.client);
+        w.AddText(r.name);
+        w.AddDate(*pf::EncodeDate(2024, 3, 5));
+        w.AddInt(r.qty);
+        w.AddFloat(r.value);
+    }
+    return pf::DataPacket::Decode(w.Finish());
+}
+
+pf::ReportDefinition Definition()
+{
+    pf::ReportDefinition d;
+    d.code = "T1";
+    d.columns = {{"DTENTRSAID", "Data", 25, true, false},
+                 {"NMCLIENTE", "Nome", 40, false, false},
+                 {"QTDEVOLVIDA", "Qt", 20, true, true},
+                 {"VRDEVOLVIDO", "Valor", 25, true, true}};
+    d.groups = {{"CDDEPTO", "", "CDDEPTO", "Depto"}, {"CDCLIENTE", "NMCLIENTE", "NMCLIENTE", "Cliente"}};
+    return d;
+}
+
+class ReportLayoutTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_reportkit";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+    }
+};
+
+// Rows arrive out of order: the layout keeps each group together all the same.
+const std::vector<Row> kRows = {
+    {"002", "C1", "Zeca", 1, 10.0}, {"001", "C2", "Ana", 2, 20.5}, {"001", "C1", "Zeca", 3, 30.25},
+    {"002", "C1", "Zeca", 4, 40.0}, {"001", "C2", "Ana", 5, 50.0},
+};
+
+TEST_F(ReportLayoutTest, GroupsComeInOrderWithTheirTotalsAndTheReportsTotal)
+{
+    const pf::DataPacket data = Packet(kRows);
+    const pf::ReportDefinition def = Definition();
+    const pf::ReportRows rows(def, data);
+    pf::ReportPaginator pages(rows, 1e9, 0);
+    ASSERT_TRUE(pages.Step(1000));
+    ASSERT_EQ(pages.PageCount(), 1);
+
+    std::ostringstream seen;
+    const auto [first, end] = pages.PageLines(0);
+    for (std::size_t i = first; i < end; ++i) {
+        const auto& l = pages.LineAt(i);
+        switch (l.kind) {
+        case K::GroupHeader: seen << "H" << int(l.level) << ":" << data.Text(rows.Row(pages.GroupAt(l.index).firstPos), rows.GroupField(l.level)) << " "; break;
+        case K::Detail: seen << "D" << data.Text(rows.Row(l.index), 4) << " "; break;
+        case K::GroupFooter: seen << "F" << int(l.level) << "=" << pages.GroupTotal(l.index, 1) << "/" << pages.GroupTotal(l.index, 2) << " "; break;
+        case K::GrandTotal: seen << "T=" << pages.GrandTotal(1) << "/" << pages.GrandTotal(2); break;
+        case K::NoRows: seen << "none"; break;
+        }
+    }
+    // Departments by code, clients by name (Ana before Zeca), each closed by its totals.
+    EXPECT_EQ(seen.str(), "H0:001 H1:C2 D2 D5 F1=7/70.5 H1:C1 D3 F1=3/30.25 F0=10/100.75 "
+                          "H0:002 H1:C1 D1 D4 F1=5/50 F0=5/50 T=15/150.75");
+    EXPECT_FALSE(pages.IsTotal(0));
+    ASSERT_EQ(rows.Columns().size(), 3u);  // the hidden column is left out
+}
+
+TEST_F(ReportLayoutTest, PagesAreTheSameWhateverTheStepAndTheFirstComesBeforeTheLast)
+{
+    std::vector<Row> many;
+    for (int i = 0; i < 2000; ++i) many.push_back({i % 3 ? "001" : "002", i % 7 ? "C1" : "C2", "N", i, i * 1.5});
+    const pf::DataPacket data = Packet(many);
+    const pf::ReportDefinition def = Definition();
+    const pf::ReportRows rows(def, data);
+    const double height = 8000, header = 1500;
+
+    pf::ReportPaginator whole(rows, height, header);
+    whole.Step(many.size());
+    pf::ReportPaginator stepped(rows, height, header);
+    while (stepped.PageCount() < 1) ASSERT_FALSE(stepped.Step(7));
+    EXPECT_LT(stepped.RowsLaidOut(), many.size() / 10);  // page one is there long before the end
+    while (!stepped.Step(7)) {
+    }
+    ASSERT_EQ(stepped.PageCount(), whole.PageCount());
+    ASSERT_GT(whole.PageCount(), 10);
+    for (int p = 0; p < whole.PageCount(); ++p) {
+        EXPECT_EQ(stepped.PageLines(p), whole.PageLines(p)) << p;
+        double used = header;
+        const auto [first, end] = whole.PageLines(p);
+        for (std::size_t i = first; i < end; ++i) used += pf::ReportPaginator::LineHeight(whole.LineAt(i).kind);
+        EXPECT_LE(used, height) << "page " << p << " overflows";
+        EXPECT_NE(whole.LineAt(end - 1).kind, K::GroupHeader) << "a heading ends page " << p;
+    }
+}
+
+TEST_F(ReportLayoutTest, NoRowsIsOnePageSayingSoAndATotalOnTextIsRefused)
+{
+    const pf::DataPacket empty = Packet({});
+    const pf::ReportDefinition def = Definition();
+    const pf::ReportRows rows(def, empty);
+    pf::ReportPaginator pages(rows, 8000, 1500);
+    ASSERT_TRUE(pages.Step(100));
+    ASSERT_EQ(pages.PageCount(), 1);
+    EXPECT_EQ(pages.PageLines(0), (std::pair<std::size_t, std::size_t>{0, 1}));
+    EXPECT_EQ(pages.LineAt(0).kind, K::NoRows);
+
+    pf::ReportDefinition bad = def;
+    bad.columns[0].total = true;
+    const pf::ReportRows badRows(bad, empty);
+    EXPECT_THROW(pf::ReportPaginator(badRows, 8000, 1500), pf::Exception);
+    bad.columns[0].field = "NOPE";
+    try {
+        pf::ReportRows r(bad, empty);
+        FAIL() << "a field the data lacks was taken";
+    } catch (const pf::Exception& e) {
+        EXPECT_NE(e.message().find("'NOPE'"), std::string::npos);
+    }
+}
+
+TEST_F(ReportLayoutTest, TheSpreadsheetHasTheVisibleColumnsInReportOrder)
+{
+    const pf::DataPacket data = Packet({{"001", "C1", "Zé; \"o\"", 1234, 1234.5}, {"000", "C0", "Bia", 2, 0.25}});
+    pf::ReportDefinition def = Definition();
+    def.columns[1].visible = true;
+    def.groups.clear();
+    def.sort = {{"QTDEVOLVIDA", false}};
+    const pf::ReportRows rows(def, data);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("r.csv")).toStdString();
+    pf::WriteReportCsv(rows, path);
+    std::ifstream in(path, std::ios::binary);
+    const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(csv, "\xEF\xBB\xBF" "Data;Nome;Qt;Valor\r\n"
+                   "05/03/2024;Bia;2;0,25\r\n"
+                   "05/03/2024;\"Zé; \"\"o\"\"\";1234;1234,50\r\n");
+    EXPECT_THROW(pf::WriteReportCsv(rows, "/proc/nao-existe/r.csv"), pf::Exception);
+}
+
+TEST_F(ReportLayoutTest, TheFirstPageOfAHundredThousandRowsNeedsOnlyItsOwnRows)
+{
+    std::vector<Row> many(100000, Row{"001", "C1", "N", 1, 1.0});
+    const pf::DataPacket data = Packet(many);
+    EXPECT_EQ(pf::LayOutFirstPage(Definition(), data), 1);
+}
+
+}  // namespace
