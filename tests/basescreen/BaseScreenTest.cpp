@@ -1,4 +1,5 @@
 #include "ServerProcess.h"
+#include "basescreen/PrinterSettings.h"
 #include "basescreen/ReportDialogs.h"
 #include "basescreen/ReportEditor.h"
 #include "basescreen/ReportPreview.h"
@@ -18,7 +19,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QComboBox>
+#include <QLabel>
 #include <QPageSize>
+#include <QProgressDialog>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
 #include <QPrinter>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -389,6 +396,100 @@ TEST_F(BaseScreenTest, SalvarComoWritesRetitledCopiesAndNeverOverwrites)
     pf::DialogTestHooks::AnswerNext(pf::DialogAnswer{pf::mrCancel, title, false});
     f.sbtSalvarComo->click();
     EXPECT_EQ(copies.entryList({QStringLiteral("*.json")}, QDir::Files).size(), 2);
+}
+
+TEST_F(BaseScreenTest, PrinterSetupIsRememberedForLaterSessionsAndACancelKeepsIt)
+{
+    installShippedDefinition();
+    TfrmTeste& f = create();
+    QPrinter& session = pf::TfrmDadosGerRel::SessionPrinter();
+    const QPageLayout before = session.pageLayout();
+    const QString ini = config.filePath(QStringLiteral("dgx51200/printer.ini"));
+
+    pf::SetPrintDialogHook([](QPrinter& p, bool setupOnly) {
+        EXPECT_TRUE(setupOnly);
+        p.setPageSize(QPageSize(QPageSize::A5));
+        return false;  // cancelled
+    });
+    f.sbtConfigImpr->click();
+    EXPECT_FALSE(QFile::exists(ini));
+
+    pf::SetPrintDialogHook([](QPrinter& p, bool) {
+        p.setPageSize(QPageSize(QPageSize::A5));
+        p.setPageOrientation(QPageLayout::Landscape);
+        p.setPageMargins(QMarginsF(7, 8, 9, 10), QPageLayout::Millimeter);
+        return true;
+    });
+    f.sbtConfigImpr->click();
+    ASSERT_TRUE(QFile::exists(ini));
+    QPrinter later;  // as the next session's printer starts
+    pf::RestorePrinterSettings(later);
+    EXPECT_EQ(later.pageLayout().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(later.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_NEAR(later.pageLayout().margins(QPageLayout::Millimeter).top(), 8, 0.01);
+    session.setPageLayout(before);
+}
+
+TEST_F(BaseScreenTest, ThePreviewPagesZoomsAndPaintsRealPages)
+{
+    installShippedDefinition();
+    TfrmTeste& f = create();
+    f.fill = [](pf::TParams& p, bool&) { fillBranch(p); };
+    onWindow = [](QDialog& w) {
+        auto& preview = dynamic_cast<pf::ReportPreview&>(w);
+        preview.FinishLayout();
+        const int pages = preview.Document().PageCount();
+        EXPECT_GT(pages, 3);
+        auto* spin = w.findChild<QSpinBox*>(QStringLiteral("spnPage"));
+        auto* label = w.findChild<QLabel*>(QStringLiteral("lblPages"));
+        EXPECT_EQ(label->text().toStdString(), "de " + std::to_string(pages));
+        w.findChild<QToolButton*>(QStringLiteral("btnLast"))->click();
+        EXPECT_EQ(preview.Page(), pages - 1);
+        EXPECT_EQ(spin->value(), pages);
+        w.findChild<QToolButton*>(QStringLiteral("btnNext"))->click();  // nothing past the last
+        EXPECT_EQ(preview.Page(), pages - 1);
+        spin->setValue(2);
+        EXPECT_EQ(preview.Page(), 1);
+
+        auto* view = w.findChild<QWidget*>(QStringLiteral("pageView"));
+        auto* zoom = w.findChild<QComboBox*>(QStringLiteral("cmbZoom"));
+        zoom->setCurrentIndex(zoom->findText(QStringLiteral("100%")));
+        const int width100 = view->width();
+        zoom->setCurrentIndex(zoom->findText(QStringLiteral("200%")));
+        EXPECT_NEAR(view->width() - 24, 2 * (width100 - 24), 2);
+        // Ink on the sheet: the page was painted, not just the paper.
+        const QImage page = view->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < page.height(); y += 3)
+            for (int x = 0; x < page.width(); x += 3) dark += qGray(page.pixel(x, y)) < 100;
+        EXPECT_GT(dark, 200);
+        return int(QDialog::Accepted);
+    };
+    f.sbtPreview->click();
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(BaseScreenTest, CancellingTheProgressWindowStopsThePrintAndLeavesTheScreenAsItWas)
+{
+    installShippedDefinition();
+    TfrmTeste& f = create();
+    f.fill = [](pf::TParams& p, bool&) { fillBranch(p); };
+    const QString pdf = data.filePath(QStringLiteral("cancelado.pdf"));
+    pf::SetPrintDialogHook([&](QPrinter& printer, bool) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        // The user presses Cancel as soon as the progress window shows.
+        QTimer::singleShot(0, qApp, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible()) progress->cancel();
+        });
+        return true;
+    });
+    f.sbtPrint->click();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(pf::DialogTestHooks::Shown().empty());
+    for (pf::TButtonFlat* b : buttons()) EXPECT_TRUE(b->Enabled());
 }
 
 }  // namespace
