@@ -162,6 +162,13 @@ void ReportPreview::refresh()
     view_->update();
 }
 
+void ReportPreview::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // Once the layout has given the page area its new size.
+    if (zoom_->currentData().toDouble() <= 0) QTimer::singleShot(0, this, [this] { applyZoom(); });
+}
+
 void ReportPreview::applyZoom()
 {
     double z = zoom_->currentData().toDouble();

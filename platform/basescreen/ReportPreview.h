@@ -34,6 +34,10 @@ public:
     void ExportPdf();
     void ExportCsv();
 
+protected:
+    // The fitting zooms follow the window's size.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void layOutStep();
     void refresh();
