@@ -83,9 +83,11 @@ InstalledTree::InstalledTree()
         if (ReadAll(stamp).toUtf8() != fingerprint) {
             QDir(cache + QStringLiteral("/out")).removeRecursively();
             QFile::remove(stamp);
+            // Uncompressed, the packages are made in half the time and hold the same files.
             Require(RunProgram(QStringLiteral(DGX_CPACK),
-                               {"-G", "DEB", "--config", kBuild + "/CPackConfig.cmake", "-B", cache + "/out"}, env,
-                               300000),
+                               {"-G", "DEB", "-D", "CPACK_DEBIAN_COMPRESSION_TYPE=none", "--config",
+                                kBuild + "/CPackConfig.cmake", "-B", cache + "/out"},
+                               env, 300000),
                     "cpack");
             QFile out(stamp);
             if (!out.open(QIODevice::WriteOnly) || out.write(BuildFingerprint()) < 0)
