@@ -1,6 +1,7 @@
 // The report method GetRelDevolucao of DGX51200.rdmDevolucao against a real server on a demo
 // database with extra rows whose codes hold quotes, commas and SQL metacharacters. Every
 // expected result is computed by the test's own query on the server's SQLite file.
+#include "ReportParams.h"
 #include "ServerProcess.h"
 #include "TestDatabase.h"
 #include "WireClient.h"
@@ -18,66 +19,13 @@ using pf::Variant;
 
 namespace {
 
+using namespace report_test;
+
 using Rows = std::vector<std::vector<std::string>>;
-using Codes = std::optional<std::vector<std::string>>;  // UTF-8; nullopt: "Todos"
 
 // Clients and departments of branch 0001 whose codes would break a query that spliced them.
 const std::vector<std::string> kHostileClients = {"O'Brien,01", "x') OR 1=1 --", "a,'b'',c", "%_;\"\\*", "Ação'X"};
 const std::vector<std::string> kHostileDepartments = {"';,", "%_\""};
-
-// The code list as the screens write it: each code quoted, inner quotes doubled, commas between.
-std::string CodeList(const std::vector<std::string>& codes)
-{
-    std::string out;
-    for (const std::string& code : codes) {
-        out += out.empty() ? "'" : ",'";
-        for (char c : code) out += c == '\'' ? std::string("''") : std::string(1, c);
-        out += '\'';
-    }
-    return pf::cp(out);
-}
-
-double Day(int y, int m, int d) { return *pf::EncodeDate(y, m, d); }
-
-struct Criteria {
-    const char* label;
-    std::string branch = "0001";
-    std::string processBranch = "0001";
-    std::optional<std::pair<std::string, std::string>> budget;  // as typed; nullopt: "T"
-    std::optional<std::pair<double, double>> dates;             // nullopt: "T"
-    Codes clients;
-    Codes departments;
-};
-
-Variant Pair(const char* name, Variant value) { return Variant(std::vector<Variant>{Variant(name), std::move(value)}); }
-
-// The twelve parameters as the criteria screen fills them.
-std::vector<Variant> Params(const Criteria& c)
-{
-    std::vector<Variant> p = {Pair("P_CDFILIAL", Variant(c.branch)), Pair("P_CDFILIPEDORC", Variant(c.processBranch))};
-    p.push_back(Pair("P_INIORCA", Variant(c.budget ? c.budget->first : "")));
-    p.push_back(Pair("P_FINORCA", Variant(c.budget ? c.budget->second : "")));
-    p.push_back(Pair("P_TNRORCAEVENTO", Variant(c.budget ? "" : "T")));
-    p.push_back(Pair("P_INIDTENTRSAID", c.dates ? Variant(pf::DateTime{c.dates->first}) : Variant("")));
-    p.push_back(Pair("P_FINDTENTRSAID", c.dates ? Variant(pf::DateTime{c.dates->second + 0.75}) : Variant("")));
-    p.push_back(Pair("P_TDTENTRSAID", Variant(c.dates ? "" : "T")));
-    p.push_back(Pair("P_CDCLIENTE", Variant(c.clients ? CodeList(*c.clients) : "")));
-    p.push_back(Pair("P_TCDCLIENTE", Variant(c.clients ? "" : "T")));
-    p.push_back(Pair("P_CDDEPTO", Variant(c.departments ? CodeList(*c.departments) : "")));
-    p.push_back(Pair("P_TCDDEPTO", Variant(c.departments ? "" : "T")));
-    return p;
-}
-
-Variant Key(const char* field, bool descending = false)
-{
-    return Variant(std::vector<Variant>{Variant(field), Variant(descending)});
-}
-
-// The order the shipped definition asks for: department, client by name, then date.
-std::vector<Variant> ReportOrder()
-{
-    return {Key("CDDEPTO"), Key("NMCLIENTE"), Key("CDCLIENTE"), Key("DTENTRSAID")};
-}
 
 std::string Iso(double days)
 {
