@@ -92,6 +92,30 @@ TEST_F(HostileClients, ThousandsOfIdleConnectionsCostLittleAndOthersAreStillServ
     ExpectServes(*bystander);
 }
 
+// Past its limit of open files the server cannot take a new connection; once some go, it
+// must take new ones again rather than stop listening for good.
+TEST_F(HostileClients, AServerOutOfDescriptorsServesAgainOnceConnectionsGo)
+{
+    dgx::test::ServerProcess server;
+    server.Start();
+    constexpr rlim_t kLimit = 256;
+    const rlimit low{kLimit, kLimit};
+    ASSERT_EQ(prlimit(faults::ServerPid(server), RLIMIT_NOFILE, &low, nullptr), 0);
+
+    // A few more than it can hold; the kernel queues the rest, within the listening backlog.
+    const int crowdSize = static_cast<int>(kLimit) - faults::OpenDescriptors(server) + 10;
+    std::vector<std::unique_ptr<WireClient>> crowd;
+    for (int i = 0; i < crowdSize; ++i)
+        crowd.push_back(std::make_unique<WireClient>(server.Host(), server.Port()));
+    std::this_thread::sleep_for(300ms);
+    crowd.clear();
+
+    WireClient late(server.Host(), server.Port());
+    EXPECT_TRUE(late.Open().ok);
+    const pf::DataPacket branch = AcceptedPacket(late.Call("getVd_Filial", {Variant("0002")}));
+    EXPECT_EQ(branch.RowCount(), 1u);
+}
+
 TEST_F(HostileClients, RepliesNobodyReadsDoNotPileUpInTheServer)
 {
     auto bystander = OpenClient();

@@ -57,6 +57,17 @@ pid_t ServerPid(const dgx::test::ServerProcess& server)
 void Pause(const dgx::test::ServerProcess& server) { Signal(server, SIGSTOP); }
 void Resume(const dgx::test::ServerProcess& server) { Signal(server, SIGCONT); }
 
+int OpenDescriptors(const dgx::test::ServerProcess& server)
+{
+    DIR* fds = opendir(("/proc/" + std::to_string(ServerPid(server)) + "/fd").c_str());
+    if (!fds) throw std::runtime_error("cannot read the server's open files");
+    int n = 0;
+    while (dirent* entry = readdir(fds))
+        if (entry->d_name[0] != '.') ++n;
+    closedir(fds);
+    return n;
+}
+
 long ResidentKiB(const dgx::test::ServerProcess& server) { return StatusKiB(server, "VmRSS"); }
 long PeakResidentKiB(const dgx::test::ServerProcess& server) { return StatusKiB(server, "VmHWM"); }
 

@@ -18,5 +18,7 @@ void Resume(const dgx::test::ServerProcess& server);
 // The server's resident memory in KiB (VmRSS) and its peak (VmHWM).
 long ResidentKiB(const dgx::test::ServerProcess& server);
 long PeakResidentKiB(const dgx::test::ServerProcess& server);
+// How many files the server has open.
+int OpenDescriptors(const dgx::test::ServerProcess& server);
 
 }  // namespace faults
