@@ -27,8 +27,21 @@ void LogLine(std::string_view utf8)
     line += static_cast<char>('0' + millis / 10 % 10);
     line += static_cast<char>('0' + millis % 10);
     line += "Z appserver: ";
-    // One line per event, whatever a peer put into the text.
-    for (char c : utf8) line += (c == '\n' || c == '\r') ? ' ' : c;
+    // One line per event, whatever a peer put into the text: no line breaks, and no control
+    // characters that a terminal showing the log would act on.
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n' || c == '\r') {
+            line += ' ';
+        } else if (byte < 0x20 || byte == 0x7f) {
+            line += "\\x";
+            line += kHex[byte >> 4];
+            line += kHex[byte & 15];
+        } else {
+            line += c;
+        }
+    }
     line += '\n';
 
     static std::mutex mutex;

@@ -153,7 +153,7 @@ TEST_F(HostileClients, NulsQuotesAndMetacharactersInEveryArgumentAreRefusedOrTak
     const std::string nul(1, '\0');
     const std::vector<std::string> texts = {
         nul, "0001" + nul, nul + "0001", "00" + nul + "1", "'", "\"", "0001'--", "'; DROP TABLE FILIAL; --",
-        "\\", "%", "_", "0001 OR 1=1", std::string(300, '\''), pf::cp("ção'\"")};
+        "\\", "%", "_", "0001 OR 1=1", std::string(300, '\''), pf::cp("ção'\""), "\x1b[2J\x1b]0;owned\x07"};
     auto client = OpenClient();
     for (const std::string& text : texts) {
         SCOPED_TRACE(pf::toUtf8(text));
@@ -176,6 +176,10 @@ TEST_F(HostileClients, NulsQuotesAndMetacharactersInEveryArgumentAreRefusedOrTak
         for (const char* method : {"getFiliPesq", "GetCliePesq"}) EXPECT_FALSE(client->Call(method, {Variant(text)}).ok);
         ExpectServes(*client);
     }
+    // The refusals are logged with the peer's text, never with what a terminal would act on.
+    const std::string log = server_->Log();
+    EXPECT_NE(log.find("refused"), std::string::npos);
+    for (char control : {'\0', '\x1b', '\x07'}) EXPECT_EQ(log.find(control), std::string::npos) << int(control);
 }
 
 }  // namespace
