@@ -44,9 +44,7 @@ TEST_F(BranchTest, LeavingTheCodeByTabFitsItAndLooksItUp)
             Tab();
             EXPECT_EQ(f.medCdFilial->Text(), c.code);
             EXPECT_EQ(U(f.edtNmFilial->Text()), c.name);
-            const auto shown = NewMessages();
-            if (c.message) EXPECT_EQ(shown, std::vector<std::string>{c.message});
-            else EXPECT_TRUE(shown.empty()) << shown.front();
+            EXPECT_EQ(NewMessages(), Said(c.message));
             EXPECT_EQ(Focused(f), c.focus);
             EXPECT_EQ(f.cdsVd_Filial->IsEmpty() ? "-" : f.cdsVd_FilialCDFILIAL->AsString(), c.looked);
             EXPECT_EQ(f.medIniNrOrca->Text(), "5");
@@ -157,9 +155,7 @@ TEST_F(BranchTest, TheCheckEndsByTheAbortWithTheFocusInTheCode)
             const Outcome out = Run([&] { f.Vd_Filial(c.required); });
             EXPECT_EQ(out.aborted, c.aborted);
             EXPECT_FALSE(out.failed) << out.error;
-            const auto shown = NewMessages();
-            if (c.message) EXPECT_EQ(shown, std::vector<std::string>{c.message});
-            else EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(NewMessages(), Said(c.message));
             EXPECT_EQ(f.medCdFilial->Text(), c.codeAfter);
             EXPECT_EQ(Focused(f), c.focus);
         }
@@ -188,21 +184,32 @@ TEST_F(BranchTest, AServerThatRefusesTheLookupIsHeardOutWithTheFocusBackInTheCod
 TEST_F(BranchTest, AServerGoneEndsTheCheckWithItsOwnFailureAndTheFocusInTheCode)
 {
     Enter(pf::Variant(), [&](TfrmDevGerRel& f) {
-        Server().Kill();
+        // Away from the code field first, so that its own exit asks nothing of the dead server.
+        f.medCdFilial->SetText("");
         f.depIniDtExp->SetFocus();
+        NewMessages();
+        Server().Kill();
         f.medCdFilial->SetText("3");
         const Outcome check = Run([&] { f.Vd_Filial(false); });
         EXPECT_EQ(Focused(f), "medCdFilial");
         EXPECT_EQ(f.medCdFilial->Text(), "0003");
-        // What the same call on the same connection ends with, the check lets through as it came.
-        const Outcome bare = Run([&] { f.netDevGerRel->AppServer().Call("getVd_Filial", {pf::Variant("0003")}); });
-        EXPECT_TRUE(check.aborted || check.failed);
-        EXPECT_EQ(check.aborted, bare.aborted);
-        EXPECT_EQ(check.failed, bare.failed);
-        EXPECT_EQ(check.error, bare.error);
+        // The connection's own failure goes on, neither swallowed nor turned into another: the
+        // call on the broken link fails, or, when the connection saw the link go first, opening
+        // it anew is refused with its message and the abort.
+        const std::string server = Server().Host() + ":" + std::to_string(Server().Port());
+        const auto told = NewMessages();
+        EXPECT_TRUE(check.failed || check.aborted);
+        if (check.failed) {
+            EXPECT_NE(check.error.find("getVd_Filial"), std::string::npos) << check.error;
+            EXPECT_NE(check.error.find(server), std::string::npos) << check.error;
+            EXPECT_TRUE(told.empty());
+        } else {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].find(server), std::string::npos) << told[0];
+        }
 
-        // Leaving the field by Tab: told once, and the focus stays in the code.
-        NewMessages();
+        // Leaving the field by Tab, the connection opened anew and refused: told once, and the
+        // focus stays in the code.
         Tab();
         EXPECT_EQ(NewMessages().size(), 1u);
         EXPECT_EQ(Focused(f), "medCdFilial");

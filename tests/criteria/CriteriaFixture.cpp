@@ -88,14 +88,8 @@ void CriteriaTest::ExpectCheck(TfrmDevGerRel& f, const std::function<void()>& ch
     const Outcome out = Run(check);
     EXPECT_FALSE(out.failed) << out.error;
     EXPECT_EQ(out.aborted, message != nullptr);
-    const auto shown = NewMessages();
-    if (message) {
-        EXPECT_EQ(shown, std::vector<std::string>{message});
-        EXPECT_EQ(Focused(f), focusOnFault);
-    } else {
-        EXPECT_TRUE(shown.empty()) << shown.front();
-        EXPECT_EQ(Focused(f), focusOnPass);
-    }
+    EXPECT_EQ(NewMessages(), Said(message));
+    EXPECT_EQ(Focused(f), message ? focusOnFault : focusOnPass);
 }
 
 void CriteriaTest::DriveLists(std::function<void(pf::ListPickDialog&)> drive)
@@ -128,6 +122,11 @@ void CriteriaTest::Mark(pf::ListPickDialog& d, const std::vector<int>& rows)
 {
     for (int r : rows) d.Model().SetMarked(r, true);
     d.OkButton()->click();
+}
+
+std::vector<std::string> CriteriaTest::Said(const char* message)
+{
+    return message ? std::vector<std::string>{message} : std::vector<std::string>{};
 }
 
 std::vector<std::string> CriteriaTest::NewMessages()

@@ -60,6 +60,8 @@ protected:
     static void Choose(pf::ListPickDialog& d, int row);
     static void Mark(pf::ListPickDialog& d, const std::vector<int>& rows);
 
+    // The messages a case expects: message alone, or none for nullptr.
+    static std::vector<std::string> Said(const char* message);
     // Messages shown since the last call (UTF-8); forgets them.
     std::vector<std::string> NewMessages();
 

@@ -35,9 +35,7 @@ TEST_F(ShippingDatesTest, LeavingADateChecksThatDateOnly)
             (c.leaveFirst ? f.depIniDtExp : f.depFinDtExp)->SetFocus();
             NewMessages();
             Tab();
-            const auto shown = NewMessages();
-            if (c.message) EXPECT_EQ(shown, std::vector<std::string>{c.message});
-            else EXPECT_TRUE(shown.empty()) << shown.front();
+            EXPECT_EQ(NewMessages(), Said(c.message));
             EXPECT_EQ(Focused(f), c.focus);
             EXPECT_EQ(f.depIniDtExp->Text(), c.ini);
             EXPECT_EQ(f.depFinDtExp->Text(), c.fin);
