@@ -102,12 +102,6 @@ protected:
     {
         server_ = new dgx::test::ServerProcess;
         server_->Start();
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_basescreen";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
     }
 
     static void TearDownTestSuite()
