@@ -51,16 +51,17 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
     column->addLayout(filterRow);
 
     view_ = new QTableView(this);
+    // Rows of one height, known without asking each row: the view stays quick on long lists.
+    // Set before the model comes, when the header has no rows yet to resize one by one.
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
     view_->setModel(&proxy_);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setAlternatingRowColors(true);
     view_->setWordWrap(false);
-    view_->verticalHeader()->hide();
-    // Rows of one height, known without asking each row: the view stays quick on long lists.
-    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
     view_->horizontalHeader()->setStretchLastSection(true);
     view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     view_->setSortingEnabled(true);

@@ -15,9 +15,7 @@ ListPickModel::ListPickModel(ListSource& source, bool withMarks, QObject* parent
       rows_(source.RowCount()),
       columns_(source.ColumnCount()),
       marks_(static_cast<std::size_t>(rows_), 0),
-      texts_(static_cast<std::size_t>(rows_)),
-      folded_(static_cast<std::size_t>(rows_)),
-      foldedReady_(static_cast<std::size_t>(rows_), 0)
+      textBlocks_(static_cast<std::size_t>((rows_ + kBlockRows - 1) / kBlockRows))
 {
 }
 
@@ -28,26 +26,28 @@ int ListPickModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : columns_ + FirstTextColumn();
 }
 
-void ListPickModel::loadRow(int row) const
+std::vector<QString>& ListPickModel::loadRow(int row) const
 {
-    auto& texts = texts_[row];
-    if (!texts.empty() || columns_ == 0) return;
+    auto& block = textBlocks_[static_cast<std::size_t>(row / kBlockRows)];
+    if (!block) block = std::make_unique<std::vector<QString>[]>(kBlockRows);
+    auto& texts = block[row % kBlockRows];
+    if (!texts.empty() || columns_ == 0) return texts;
     texts.reserve(columns_);
     for (int c = 0; c < columns_; ++c) texts.push_back(source_.Text(row, c));
+    return texts;
 }
 
-const QString& ListPickModel::CellText(int row, int sourceColumn) const
-{
-    loadRow(row);
-    return texts_[row][sourceColumn];
-}
+const QString& ListPickModel::CellText(int row, int sourceColumn) const { return loadRow(row)[sourceColumn]; }
 
 const QString& ListPickModel::FoldedRow(int row) const
 {
+    if (folded_.empty()) {
+        folded_.resize(static_cast<std::size_t>(rows_));
+        foldedReady_.assign(static_cast<std::size_t>(rows_), 0);
+    }
     if (!foldedReady_[row]) {
-        loadRow(row);
         QString all;
-        for (const QString& t : texts_[row]) {
+        for (const QString& t : loadRow(row)) {
             all += t;
             all += QChar(u'\x1f');  // a needle never spans two cells
         }
@@ -134,6 +134,7 @@ void ListPickModel::Invert(const std::vector<int>& rows)
 std::vector<std::string> ListPickModel::MarkedKeys() const
 {
     std::vector<std::string> keys;
+    keys.reserve(static_cast<std::size_t>(markedCount_));
     for (int r = 0; r < rows_; ++r)
         if (marks_[r]) keys.push_back(source_.Key(r));
     return keys;
@@ -178,8 +179,13 @@ std::vector<int> ListFilterProxy::ShownRows() const
 {
     std::vector<int> rows;
     const int n = rowCount();
-    rows.reserve(static_cast<std::size_t>(n));
-    for (int r = 0; r < n; ++r) rows.push_back(mapToSource(index(r, 0)).row());
+    rows.resize(static_cast<std::size_t>(n));
+    // Unfiltered and unsorted, the list shows the source rows as they are: no mapping to ask.
+    if (needle_.isEmpty() && sortColumn() < 0 && n == model_.rowCount()) {
+        for (int r = 0; r < n; ++r) rows[static_cast<std::size_t>(r)] = r;
+        return rows;
+    }
+    for (int r = 0; r < n; ++r) rows[static_cast<std::size_t>(r)] = mapToSource(index(r, 0)).row();
     return rows;
 }
 

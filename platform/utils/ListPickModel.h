@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ public:
     std::function<void()> onMarksChanged;
 
 private:
-    void loadRow(int row) const;
+    std::vector<QString>& loadRow(int row) const;
     void marksChanged(int firstRow, int lastRow);
 
     ListSource& source_;
@@ -57,8 +58,11 @@ private:
     int columns_;
     std::vector<char> marks_;
     int markedCount_ = 0;
-    // One entry per row, filled when the row is first asked for.
-    mutable std::vector<std::vector<QString>> texts_;
+    // The texts of a row, filled when the row is first asked for. Rows come in blocks made on
+    // first use, so that opening a long list costs nothing per row until rows are shown; the
+    // folded texts are made only once a filter asks for them.
+    static constexpr int kBlockRows = 256;
+    mutable std::vector<std::unique_ptr<std::vector<QString>[]>> textBlocks_;
     mutable std::vector<QString> folded_;
     mutable std::vector<char> foldedReady_;
     std::vector<std::string> keys_;
