@@ -1,0 +1,51 @@
+#include "Measure.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <malloc.h>
+
+namespace bench {
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void Report(const Figure& f)
+{
+    const double ratio = f.baseline > 0 ? f.ours / f.baseline : 0;
+    const bool met = f.goal == Goal::AtMost ? ratio <= f.target : ratio >= f.target;
+    const char* op = f.goal == Goal::AtMost ? "<=" : ">=";
+    const char* verdict = !f.judged ? "growth" : met ? "met" : "MISSED";
+    std::printf("%-58s rows %-7ld ours %10.3f %-7s baseline %10.3f  ratio %6.2f  target %s %.2f  %s\n",
+                f.name.c_str(), f.rows, f.ours, f.unit.c_str(), f.baseline, ratio, op, f.target, verdict);
+    std::printf("@figure\t%s\t%ld\t%.3f\t%.3f\t%s\t%.2f\t%s %.1f\t%s\n", f.name.c_str(), f.rows, f.ours,
+                f.baseline, f.unit.c_str(), ratio, op, f.target, verdict);
+    std::fflush(stdout);
+}
+
+std::size_t HeapInUse()
+{
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+std::string Option(int argc, char** argv, const std::string& name, const std::string& fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (name == argv[i]) return argv[i + 1];
+    return fallback;
+}
+
+bool WantsHelp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    return false;
+}
+
+}  // namespace bench

@@ -1,0 +1,173 @@
+// Entering the screen through IniProc until it is shown, its first branch lookup included,
+// against a bare dialog with the same widgets (same Qt classes, places and texts) plus one raw
+// loopback round trip of the lookup's sizes. Runs under the offscreen platform against a
+// running server.
+#include "ClientQuery.h"
+#include "Measure.h"
+#include "PaintProbe.h"
+#include "RawSocket.h"
+
+#include "Cli_dgx51200.h"
+#include "TfrmDevGerRel.h"
+#include "forms/DialogTestHooks.h"
+#include "midtier/Wire.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+// One widget of the screen as plain Qt would make it.
+struct Piece {
+    int parent = -1;  // index of the parent piece; -1: the window
+    std::string qtClass;
+    QRect geometry;
+    QString text;
+};
+
+const char* plainClass(const QMetaObject* meta)
+{
+    static const char* known[] = {"QRadioButton", "QCheckBox", "QPushButton", "QToolButton", "QLineEdit", "QLabel",
+                                  "QGroupBox", "QFrame", "QWidget"};
+    for (; meta; meta = meta->superClass())
+        for (const char* k : known)
+            if (std::strcmp(meta->className(), k) == 0) return k;
+    return "QWidget";
+}
+
+std::vector<Piece> blueprintOf(QWidget* window)
+{
+    std::vector<Piece> pieces;
+    std::map<QWidget*, int> index;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isWindow()) continue;
+        Piece p;
+        const auto found = index.find(w->parentWidget());
+        p.parent = found == index.end() ? -1 : found->second;
+        if (p.parent < 0 && w->parentWidget() != window) continue;  // inside a Qt compound widget
+        p.qtClass = plainClass(w->metaObject());
+        p.geometry = w->geometry();
+        if (auto* l = qobject_cast<QLabel*>(w)) p.text = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w)) p.text = b->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(w)) p.text = e->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(w)) p.text = g->title();
+        index[w] = static_cast<int>(pieces.size());
+        pieces.push_back(p);
+    }
+    return pieces;
+}
+
+QWidget* make(const Piece& p, QWidget* parent)
+{
+    QWidget* w = nullptr;
+    if (p.qtClass == "QRadioButton") w = new QRadioButton(p.text, parent);
+    else if (p.qtClass == "QCheckBox") w = new QCheckBox(p.text, parent);
+    else if (p.qtClass == "QPushButton") w = new QPushButton(p.text, parent);
+    else if (p.qtClass == "QToolButton") w = new QToolButton(parent);
+    else if (p.qtClass == "QLineEdit") w = new QLineEdit(p.text, parent);
+    else if (p.qtClass == "QLabel") w = new QLabel(p.text, parent);
+    else if (p.qtClass == "QGroupBox") w = new QGroupBox(p.text, parent);
+    else if (p.qtClass == "QFrame") w = new QFrame(parent);
+    else w = new QWidget(parent);
+    w->setGeometry(p.geometry);
+    return w;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (bench::WantsHelp(argc, argv)) {
+        std::puts("bench_screen_open --host H --port P --report-dir DIR [--runs R]\n"
+                  "Enters the screen through IniProc until it is shown (with its first branch lookup)\n"
+                  "against a bare dialog of the same widgets plus one raw round trip of the lookup's\n"
+                  "sizes. Set QT_QPA_PLATFORM=offscreen; the server must be running.");
+        return 0;
+    }
+    const std::string host = bench::Option(argc, argv, "--host", "127.0.0.1");
+    const int port = std::stoi(bench::Option(argc, argv, "--port", "47512"));
+    const std::string reports = bench::Option(argc, argv, "--report-dir");
+    const int runs = std::stoi(bench::Option(argc, argv, "--runs", "15"));
+    try {
+        const int probe = bench::RawConnect(host, port);
+        bench::RawExchange(probe, pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{bench::kServerName})));
+        const std::string request =
+            pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::CallRequest{"getVd_Filial", {pf::Variant(std::string("0001"))}}));
+        const std::string reply = bench::RawExchange(probe, request);
+        bench::RawClose(probe);
+        bench::EchoServer echo(request.size(), reply.size());
+
+        qputenv("DGX_SERVER_HOST", QByteArray::fromStdString(host));
+        qputenv("DGX_SERVER_PORT", QByteArray::number(port));
+        qputenv("DGX_PROCESS_BRANCH", "0001");
+        if (!reports.empty()) qputenv("DGX_REPORT_DIR", QByteArray::fromStdString(reports));
+        QApplication app(argc, argv);
+        pf::DialogTestHooks::Record();
+        pf::DialogTestHooks::AnswerAll(pf::DialogAnswer{pf::mrOk, {}, false});
+
+        std::vector<Piece> blueprint;
+        QSize windowSize;
+        bench::WindowPaintProbe screenShown(
+            [](QWidget* window) {
+                return Cli_dgx51200::frmDevGerRel && window == Cli_dgx51200::frmDevGerRel->Widget();
+            },
+            [&] {
+                if (blueprint.empty()) {
+                    blueprint = blueprintOf(Cli_dgx51200::frmDevGerRel->Widget());
+                    windowSize = Cli_dgx51200::frmDevGerRel->Widget()->size();
+                }
+                Cli_dgx51200::frmDevGerRel->Close();
+            });
+        const auto ours = [&] {
+            screenShown.Arm();
+            const auto start = bench::Clock::now();
+            IniProc(pf::Variant(std::string("123")));
+            if (!pf::DialogTestHooks::Shown().empty())
+                throw std::runtime_error("the screen showed a message: " + pf::DialogTestHooks::Shown().front().text);
+            return std::chrono::duration<double, std::milli>(screenShown.Shown() - start).count();
+        };
+        std::string answer(reply.size(), '\0');
+        const auto baseline = [&] {
+            QEventLoop loop;
+            QDialog* dialog = nullptr;
+            bench::WindowPaintProbe shown([&](QWidget* window) { return window == dialog; }, [&] { loop.quit(); });
+            shown.Arm();
+            const auto start = bench::Clock::now();
+            dialog = new QDialog;
+            std::vector<QWidget*> made;
+            for (const Piece& p : blueprint) made.push_back(make(p, p.parent < 0 ? dialog : made[static_cast<std::size_t>(p.parent)]));
+            const int fd = bench::RawConnect("127.0.0.1", echo.Port());
+            bench::SendAll(fd, request.data(), request.size());
+            bench::ReceiveExact(fd, answer.data(), answer.size());
+            bench::RawClose(fd);
+            dialog->resize(windowSize);
+            dialog->show();
+            loop.exec();
+            const double ms = std::chrono::duration<double, std::milli>(shown.Shown() - start).count();
+            delete dialog;
+            return ms;
+        };
+        ours();  // warm-up, and the screen's widgets for the bare dialog
+        baseline();
+        std::printf("  the bare dialog holds %zu widgets like the screen's\n", blueprint.size());
+        const auto [o, b] = bench::Alternate(runs, ours, baseline);
+        bench::Report({"screen open with its first branch lookup", 0, o, b, "ms", bench::Goal::AtMost, 1.5});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_screen_open: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,76 @@
+// The server's part of GetCliePesq alone (read, encode into the reply frame) against the
+// server reading the same rows from SQLite without encoding them.
+#include "ClientQuery.h"
+#include "Measure.h"
+
+#include "RdmDevolucao.h"
+#include "SqliteDatabase.h"
+#include "WorkerPool.h"
+#include "midtier/Wire.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+int main(int argc, char** argv)
+{
+    if (bench::WantsHelp(argc, argv)) {
+        std::puts("bench_server_side --sqlite-path FILE --rows N [--runs R]\n"
+                  "The server's work for GetCliePesq (query, packet, reply frame) against stepping the\n"
+                  "same query and reading every text, on an SQLite database seeded with N clients.");
+        return 0;
+    }
+    const std::string path = bench::Option(argc, argv, "--sqlite-path");
+    const long rows = std::stol(bench::Option(argc, argv, "--rows", "0"));
+    const int runs = std::stoi(bench::Option(argc, argv, "--runs", rows >= 100000 ? "9" : rows >= 10000 ? "21" : "61"));
+    try {
+        appserver::KeepReplyMemory();  // as the server does before its workers start
+        const auto open = [&] { return appserver::OpenSqlite({path, false, true}); };
+        appserver::RdmDevolucao module(open);
+        module.Connect();
+        // The floor: SQLite's own interface, read the way the server's statements read it.
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open " + path);
+        sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, bench::kClientListSql, -1, &query, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("cannot prepare: ") + sqlite3_errmsg(db));
+
+        std::size_t frameBytes = 0;
+        const auto ours = [&] {
+            const auto start = bench::Clock::now();
+            const pf::wire::Response r = module.Call(pf::wire::CallRequest{"GetCliePesq", {}});
+            frameBytes = pf::wire::EncodeResponseFrame(r).size();
+            return bench::MsSince(start);
+        };
+        std::size_t textBytes = 0;
+        long seen = 0;
+        const auto baseline = [&] {
+            const auto start = bench::Clock::now();
+            sqlite3_reset(query);
+            std::size_t bytes = 0;
+            long n = 0;
+            while (sqlite3_step(query) == SQLITE_ROW) {
+                for (int c = 0; c < 5; ++c)
+                    if (sqlite3_column_text(query, c)) bytes += static_cast<std::size_t>(sqlite3_column_bytes(query, c));
+                ++n;
+            }
+            textBytes = bytes;
+            seen = n;
+            return bench::MsSince(start);
+        };
+        bench::Alternate(2, ours, baseline);
+        const auto [o, b] = bench::Alternate(runs, ours, baseline);
+        if (seen != rows) throw std::runtime_error("the database holds " + std::to_string(seen) + " clients, expected " + std::to_string(rows));
+        std::printf("  reply frame %zu bytes for %zu text bytes\n", frameBytes, textBytes);
+        sqlite3_finalize(query);
+        sqlite3_close(db);
+        bench::Report({"GetCliePesq server side vs SQLite read alone", rows, o, b, "ms", bench::Goal::AtMost, 2.0, bench::JudgedAt(rows)});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_server_side: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
