@@ -1,6 +1,7 @@
 #include "basescreen/ReportDialogs.h"
 
 #include "core/Cp1252.h"
+#include "forms/Dialogs.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -30,7 +31,7 @@ bool RunPrintDialog(QPrinter& printer, QWidget* parent, bool setupOnly)
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(toQString(setupOnly ? cp("Configurar impressora") : cp("Imprimir")));
     if (setupOnly) dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
-    return dialog.exec() == QDialog::Accepted;
+    return ExecModal(dialog) == QDialog::Accepted;
 }
 
 SaveFileHook SetSaveFileHook(SaveFileHook h) { return std::exchange(hookOf<SaveFileHook>(), std::move(h)); }
@@ -54,7 +55,7 @@ ReportWindowHook SetReportWindowHook(ReportWindowHook h)
 int RunReportWindow(QDialog& window)
 {
     if (auto& h = hookOf<ReportWindowHook>()) return h(window);
-    return window.exec();
+    return ExecModal(window);
 }
 
 }  // namespace pf

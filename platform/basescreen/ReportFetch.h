@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Api.h"
 #include "midtier/DataPacket.h"
 #include "reportkit/Params.h"
 #include "reportkit/ReportDefinition.h"
@@ -10,6 +11,6 @@ namespace pf {
 // sending the report code, the parameters as [name, value] pairs and the row order. A server
 // that cannot be reached, a refusal or a broken packet is told to the user and ends the
 // operation by the silent abort.
-DataPacket FetchReportRows(const ReportDefinition& definition, const TParams& params);
+PF_API DataPacket FetchReportRows(const ReportDefinition& definition, const TParams& params);
 
 }  // namespace pf
