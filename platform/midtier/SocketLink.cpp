@@ -4,6 +4,11 @@
 
 #include <QDeadlineTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+
 namespace pf::link {
 namespace {
 
@@ -37,9 +42,10 @@ SocketLink::~SocketLink() { socket_.abort(); }
 bool SocketLink::Usable()
 {
     if (socket_.state() != QAbstractSocket::ConnectedState) return false;
-    // Lets the socket notice a close or bytes that came in since the last reply.
-    socket_.waitForReadyRead(0);
-    return socket_.state() == QAbstractSocket::ConnectedState && socket_.bytesAvailable() == 0;
+    // A close, or bytes that came in since the last reply, show as something to read.
+    pollfd p{static_cast<int>(socket_.socketDescriptor()), POLLIN, 0};
+    const int ready = ::poll(&p, 1, 0);
+    return ready == 0;
 }
 
 wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t maxFrame, const Where& where)
@@ -51,17 +57,30 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
         Throw(Failure::TooLarge, where, e.message());
     }
     const QDeadlineTimer deadline(where.timeoutMs);
-    const auto failed = [&](const char* stage) {
-        if (deadline.hasExpired() || socket_.error() == QAbstractSocket::SocketTimeoutError) Throw(Failure::Timeout, where);
-        if (socket_.error() == QAbstractSocket::RemoteHostClosedError || socket_.state() != QAbstractSocket::ConnectedState)
-            Throw(Failure::Closed, where);
-        Throw(Failure::Network, where, cp(stage) + ": " + socketError(socket_));
+    // The socket's own descriptor, without Qt's buffers or notifiers: a call is one send and one
+    // or a few receives, each waiting at most until the deadline.
+    const int fd = static_cast<int>(socket_.socketDescriptor());
+    const auto wait = [&](short events, const char* stage) {
+        pollfd p{fd, events, 0};
+        for (;;) {
+            const int ready = ::poll(&p, 1, remaining(deadline));
+            if (ready > 0) return;
+            if (ready == 0) Throw(Failure::Timeout, where);
+            if (errno != EINTR) Throw(Failure::Network, where, cp(stage) + ": " + std::strerror(errno));
+        }
     };
-
-    if (socket_.write(frame.data(), static_cast<qint64>(frame.size())) != static_cast<qint64>(frame.size()))
-        failed("envio");
-    while (socket_.bytesToWrite() > 0)
-        if (!socket_.waitForBytesWritten(remaining(deadline))) failed("envio");
+    for (std::size_t sent = 0; sent < frame.size();) {
+        const ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            wait(POLLOUT, "envio");
+        } else if (errno == EPIPE || errno == ECONNRESET) {
+            Throw(Failure::Closed, where);
+        } else if (errno != EINTR) {
+            Throw(Failure::Network, where, cp("envio: ") + std::strerror(errno));
+        }
+    }
 
     wire::FrameReader reader(maxFrame);
     for (;;) {
@@ -79,9 +98,16 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
                 Throw(Failure::Invalid, where, e.message());
             }
         }
-        if (socket_.bytesAvailable() == 0 && !socket_.waitForReadyRead(remaining(deadline))) failed("recebimento");
-        const QByteArray chunk = socket_.readAll();
-        reader.Feed(chunk.constData(), static_cast<std::size_t>(chunk.size()));
+        const ssize_t n = ::recv(fd, chunk_.data(), chunk_.size(), MSG_DONTWAIT);
+        if (n > 0) {
+            reader.Feed(chunk_.data(), static_cast<std::size_t>(n));
+        } else if (n == 0 || errno == ECONNRESET) {
+            Throw(Failure::Closed, where);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            wait(POLLIN, "recebimento");
+        } else if (errno != EINTR) {
+            Throw(Failure::Network, where, cp("recebimento: ") + std::strerror(errno));
+        }
     }
 }
 

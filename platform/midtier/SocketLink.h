@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // A connected socket that exchanges one request frame for one reply frame at a time, always
 // synchronously: waitFor* calls with a deadline, never an event loop, so that nothing else can
@@ -28,6 +29,7 @@ public:
 
 private:
     QTcpSocket socket_;
+    std::vector<char> chunk_ = std::vector<char>(64 * 1024);  // room for what one receive brings
 };
 
 }  // namespace pf::link
