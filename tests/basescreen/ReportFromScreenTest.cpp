@@ -9,6 +9,8 @@
 #include "core/Cp1252.h"
 #include "reportkit/ReportDocument.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QLocale>
@@ -136,6 +138,7 @@ TEST_F(ReportFromScreen, AReportWithoutReturnsSaysSoOnItsOnePageAndExports)
         pages = preview.Document().PageCount();
         preview.ExportPdf();
         preview.ExportCsv();
+        preview.Print();  // through the printer dialog, to the PDF file it chose
         return int(QDialog::Accepted);
     });
     Enter(pf::Variant(""), [](TfrmDevGerRel& f) {
@@ -151,6 +154,7 @@ TEST_F(ReportFromScreen, AReportWithoutReturnsSaysSoOnItsOnePageAndExports)
     std::getline(in, csv);
     EXPECT_EQ(csv, "\xEF\xBB\xBF" "Data de saída;Orçamento;Fil. pedido;Quantidade;Valor (R$)\r");
     EXPECT_FALSE(std::getline(in, csv));  // no rows
+    EXPECT_NE(PdfText(pdf()).find("Nenhuma devolução encontrada"), std::string::npos);
 }
 
 TEST_F(ReportFromScreen, AMissingDefinitionIsNamedWithItsCodeAndFolder)
@@ -193,26 +197,47 @@ TEST_F(ReportFromScreen, AGuardWithoutItsFlagIsAClearMessageAndTheScreenGoesOn)
 TEST_F(ReportFromScreen, TheEditorsSavedDefinitionIsTheOneTheNextReportUses)
 {
     std::vector<std::string> columnsSeen;
+    std::size_t groupsSeen = 0, rowsSeen = 0;
+    bool ordered = true;
     pf::SetReportWindowHook([&](QDialog& w) {
         if (auto* editor = dynamic_cast<pf::ReportEditor*>(&w)) {
             auto* grid = editor->findChild<QTableWidget*>(QStringLiteral("grdColumns"));
             // Hide the first column (the shipping date) and put the value first.
             grid->item(0, 0)->setCheckState(Qt::Unchecked);
             editor->MoveColumn(grid->rowCount() - 1, -(grid->rowCount() - 1));
+            // Departments only, the largest returns first.
+            editor->findChild<QCheckBox*>(QStringLiteral("chkGroup_CDCLIENTE"))->setChecked(false);
+            auto* sort = editor->findChild<QComboBox*>(QStringLiteral("cmbSort"));
+            sort->setCurrentIndex(sort->findData(QStringLiteral("VRDEVOLVIDO")));
+            editor->findChild<QCheckBox*>(QStringLiteral("chkDescending"))->setChecked(true);
+            EXPECT_EQ(editor->PreviewDocument()->Rows().Groups().size(), 1u);  // the live preview follows
             EXPECT_FALSE(editor->Save().empty());
             return int(QDialog::Accepted);
         }
         auto& preview = dynamic_cast<pf::ReportPreview&>(w);
-        for (const pf::ReportColumn* c : preview.Document().Rows().Columns()) columnsSeen.push_back(c->field);
+        const pf::ReportRows& rows = preview.Document().Rows();
+        for (const pf::ReportColumn* c : rows.Columns()) columnsSeen.push_back(c->field);
+        groupsSeen = rows.Groups().size();
+        rowsSeen = rows.Count();
+        const pf::DataPacket& d = rows.Data();
+        const int dept = d.FieldIndex("CDDEPTO"), value = d.FieldIndex("VRDEVOLVIDO");
+        for (std::size_t i = 1; i < rows.Count(); ++i) {
+            const auto a = rows.Row(i - 1), b = rows.Row(i);
+            if (d.Text(a, dept) == d.Text(b, dept)) ordered = ordered && d.Number(a, value) >= d.Number(b, value);
+            else ordered = ordered && d.Text(a, dept) < d.Text(b, dept);
+        }
         return int(QDialog::Accepted);
     });
     Enter(pf::Variant(""), [](TfrmDevGerRel& f) {
-        Criteria(f, "01/03/2024", "05/03/2024");
+        Criteria(f, "01/03/2024", "31/03/2024");
         f.sbtReportEdit->click();
         f.sbtPreview->click();
     });
     ASSERT_TRUE(Messages().empty()) << Messages()[0];
     EXPECT_EQ(columnsSeen, (std::vector<std::string>{"VRDEVOLVIDO", "NRORCA", "CDFILIPEDORC", "QTDEVOLVIDA"}));
+    EXPECT_EQ(groupsSeen, 1u);
+    EXPECT_GT(rowsSeen, 5u);
+    EXPECT_TRUE(ordered);
     EXPECT_TRUE(QFile::exists(data_.filePath(QStringLiteral("dgx51200/reports/DGX512.json"))));
 }
 
