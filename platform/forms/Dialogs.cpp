@@ -81,18 +81,8 @@ void runModal(QDialog& dialog, TMsgDlgType type, const std::string& caption, con
         answer(*given);
         return;
     }
-    QPointer<QWidget> window = QApplication::activeWindow();
-    QPointer<QWidget> focus = QApplication::focusWidget();
     if (given) answerWhenActive(dialog, *given, answer, 0);
-    dialog.exec();
-    // The window system tells of the box's going only through queued events; let them pass
-    // before the focus goes back, or they would take it away again.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (window && window->isVisible()) {
-        if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
-        if (auto* form = dynamic_cast<TForm*>(window.data())) form->RestoreFocus();
-        else if (focus) focus->setFocus(Qt::ActiveWindowFocusReason);
-    }
+    ExecModal(dialog);
 }
 
 struct ButtonInfo {
@@ -176,6 +166,22 @@ int messageBox(const std::string& caption, const std::string& text, TMsgDlgType 
 }
 
 }  // namespace
+
+int ExecModal(QDialog& dialog)
+{
+    QPointer<QWidget> window = QApplication::activeWindow();
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    const int result = dialog.exec();
+    // The window system tells of the dialog's going only through queued events; let them pass
+    // before the focus goes back, or they would take it away again.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (window && window->isVisible()) {
+        if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
+        if (auto* form = dynamic_cast<TForm*>(window.data())) form->RestoreFocus();
+        else if (focus) focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    return result;
+}
 
 void ShowMessage(const std::string& text) { messageBox(applicationTitle(), text, TMsgDlgType::mtCustom, mbOK); }
 

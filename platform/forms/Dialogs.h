@@ -9,6 +9,8 @@
 // The message boxes of the whole application; nothing else shows one. Each is modal, titled with
 // the application's title, and gives the focus back to the control that should have it once it
 // closes.
+class QDialog;
+
 namespace pf {
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -25,5 +27,10 @@ PF_API void ShowError(const std::string& text);
 PF_API int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
 // Asks for a text; true and value changed when the user confirmed.
 PF_API bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
+
+// Runs a modal dialog and then gives the window it came from its activation and its focus
+// back: some window systems (and the offscreen platform) leave both nowhere. Every modal
+// dialog of the platform goes through here.
+PF_API int ExecModal(QDialog& dialog);
 
 }  // namespace pf

@@ -34,7 +34,7 @@ void TBtnPesquisa::Click()
     ListPickDialog dialog(source, ListPickDialog::Mode::Single, QString::fromUtf8("Pesquisa"),
                           QToolButton::window());
     dialog.SetCurrentRow(dataSet->RecNo() - 1);
-    if (dialog.exec() != QDialog::Accepted || dialog.ChosenRow() < 0) return;
+    if (ExecModal(dialog) != QDialog::Accepted || dialog.ChosenRow() < 0) return;
     source.KeepRow(dialog.ChosenRow());
     dataSet->SetRecNo(dialog.ChosenRow() + 1);
     if (OnAfterPesq) OnAfterPesq(this);

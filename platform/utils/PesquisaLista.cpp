@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
+#include "forms/Dialogs.h"
 #include "midtier/TClientDataSet.h"
 #include "midtier/TDataSource.h"
 #include "utils/CodeList.h"
@@ -27,7 +28,7 @@ void PesquisaLista(TDataSource* dataSource, const std::string& keyFieldName, con
     } else {
         dialog.Model().MarkKeys(current);
     }
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (ExecModal(dialog) != QDialog::Accepted) return;
     if (singleChoice) {
         if (dialog.ChosenRow() >= 0) codeList = FormatCodeList({source.Key(dialog.ChosenRow())});
         return;

@@ -115,6 +115,18 @@ TEST_F(BranchTest, TheSearchOffersTheBranchesAsTheServerHasThemNowAndWritesTheCh
     EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(BranchTest, AfterTheSearchTheScreenIsActiveWithTheFocusInTheCode)
+{
+    // Without a window manager nobody but the platform layer gives the screen its activation
+    // back when the list closes; the next key must reach the code field.
+    DriveLists([&](pf::ListPickDialog& d) { Choose(d, 2); });
+    Enter(pf::Variant(), [&](TfrmDevGerRel& f) {
+        QTest::mouseClick(f.btnPesqFili->Widget(), Qt::LeftButton);
+        EXPECT_TRUE(f.Widget()->isActiveWindow());
+        EXPECT_EQ(QApplication::focusWidget(), f.medCdFilial->Widget());
+    });
+}
+
 TEST_F(BranchTest, AnEmptyBranchListIsSaidAndNothingIsChosen)
 {
     DriveLists([](pf::ListPickDialog& d) { d.reject(); });
