@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,11 @@ private:
 
 std::unique_ptr<Connection> OpenSqlite(const SqliteOptions& options)
 {
+    // SQLite counts its memory under one lock for the whole process, which every worker then
+    // waits for at each allocation; nothing here reads those counts. Only possible before
+    // SQLite's first use, so it is done once, at the first opening.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     return std::make_unique<SqliteConnection>(options);
 }
 
