@@ -83,6 +83,9 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
     }
 
     wire::FrameReader reader(maxFrame);
+    // The reply is not there the moment the request has gone: wait for it before the first
+    // receive, and again whenever a receive did not fill the room (nothing more was waiting).
+    bool waitFirst = true;
     for (;;) {
         std::optional<std::string> reply;
         try {
@@ -98,14 +101,14 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
                 Throw(Failure::Invalid, where, e.message());
             }
         }
+        if (waitFirst) wait(POLLIN, "recebimento");
         const ssize_t n = ::recv(fd, chunk_.data(), chunk_.size(), MSG_DONTWAIT);
+        waitFirst = n < static_cast<ssize_t>(chunk_.size());
         if (n > 0) {
             reader.Feed(chunk_.data(), static_cast<std::size_t>(n));
         } else if (n == 0 || errno == ECONNRESET) {
             Throw(Failure::Closed, where);
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            wait(POLLIN, "recebimento");
-        } else if (errno != EINTR) {
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             Throw(Failure::Network, where, cp("recebimento: ") + std::strerror(errno));
         }
     }

@@ -29,7 +29,7 @@ public:
 
 private:
     QTcpSocket socket_;
-    std::vector<char> chunk_ = std::vector<char>(64 * 1024);  // room for what one receive brings
+    std::vector<char> chunk_ = std::vector<char>(256 * 1024);  // room for what one receive brings
 };
 
 }  // namespace pf::link

@@ -209,6 +209,14 @@ std::optional<std::string> FrameReader::Next()
         throw WireError(cp("Quadro de ") + std::to_string(n) + cp(" bytes anunciado, acima do limite de ") +
                         std::to_string(maxFrame_) + cp(" bytes do protocolo."));
     if (Buffered() - 4 < n) return std::nullopt;
+    if (offset_ == 0 && buffer_.size() == 4 + std::size_t{n}) {
+        // The usual case, one frame alone in the buffer: the buffer becomes the payload, so that
+        // a reply of megabytes is not copied once more.
+        std::string payload = std::move(buffer_);
+        payload.erase(0, 4);
+        buffer_.clear();
+        return payload;
+    }
     std::string payload(buffer_, offset_ + 4, n);
     offset_ += 4 + std::size_t{n};
     if (offset_ == buffer_.size()) {
