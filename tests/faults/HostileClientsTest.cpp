@@ -1,6 +1,7 @@
 // Many hostile or careless clients at once: thousands of idle connections, half-sent frames,
 // replies nobody reads, NULs and quotes in every argument. The server keeps its memory
 // bounded and goes on serving everyone else.
+#include "LoopbackSocket.h"
 #include "ServerControl.h"
 #include "ServerProcess.h"
 #include "WireClient.h"
@@ -9,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -42,6 +46,11 @@ protected:
     static void SetUpTestSuite()
     {
         descriptors_ = RaiseDescriptorLimit();
+#ifdef __SANITIZE_ADDRESS__
+        // Freed blocks wait in AddressSanitizer's quarantine, which would count as growth.
+        const char* options = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":quarantine_size_mb=0").c_str(), 1);
+#endif
         server_ = new dgx::test::ServerProcess;
         server_->AddArguments({"--max-frame-bytes", std::to_string(kMaxFrame), "--call-timeout-ms", "60000"});
         server_->Start();
@@ -96,6 +105,11 @@ TEST_F(HostileClients, ThousandsOfIdleConnectionsCostLittleAndOthersAreStillServ
 // must take new ones again rather than stop listening for good.
 TEST_F(HostileClients, AServerOutOfDescriptorsServesAgainOnceConnectionsGo)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime opens files and pipes of its own to check a type or print a
+    // report; in a process out of descriptors it reports faults that are not there.
+    GTEST_SKIP() << "not under the sanitizers: their runtime needs file descriptors of its own";
+#endif
     dgx::test::ServerProcess server;
     server.Start();
     constexpr rlim_t kLimit = 256;
@@ -110,10 +124,36 @@ TEST_F(HostileClients, AServerOutOfDescriptorsServesAgainOnceConnectionsGo)
     std::this_thread::sleep_for(300ms);
     crowd.clear();
 
-    WireClient late(server.Host(), server.Port());
-    EXPECT_TRUE(late.Open().ok);
-    const pf::DataPacket branch = AcceptedPacket(late.Call("getVd_Filial", {Variant("0002")}));
-    EXPECT_EQ(branch.RowCount(), 1u);
+    try {
+        WireClient late(server.Host(), server.Port());
+        EXPECT_TRUE(late.Open().ok);
+        const pf::DataPacket branch = AcceptedPacket(late.Call("getVd_Filial", {Variant("0002")}));
+        EXPECT_EQ(branch.RowCount(), 1u);
+    } catch (const std::exception& e) {
+        const std::string log = server.Log();
+        ADD_FAILURE() << e.what() << "; the server's log ends:\n" << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    }
+}
+
+// Clients that reset their connection before the server has taken it over leave nothing open.
+TEST_F(HostileClients, ConnectionsResetAtOnceLeaveNoDescriptorBehind)
+{
+    auto bystander = OpenClient();
+    ExpectServes(*bystander);
+    const int before = faults::OpenDescriptors(*server_);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<int> resets;
+        for (int i = 0; i < 50; ++i) resets.push_back(faults::ConnectTo(server_->Host(), server_->Port()));
+        for (int fd : resets) {
+            const linger reset{1, 0};  // close sends a reset instead of a goodbye
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            close(fd);
+        }
+    }
+    ExpectServes(*bystander);
+    int after = 0;
+    for (int i = 0; i < 100 && (after = faults::OpenDescriptors(*server_)) > before; ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_LE(after, before) << "descriptors left open by 1000 reset connections";
 }
 
 TEST_F(HostileClients, RepliesNobodyReadsDoNotPileUpInTheServer)
