@@ -56,7 +56,9 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
     view_->verticalHeader()->hide();
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
-    view_->setModel(&proxy_);
+    // The rows go straight to the view until they are filtered or sorted: the filter's
+    // mapping of every row is made only then, not before the first paint.
+    view_->setModel(&model_);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -94,7 +96,7 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
         QObject::connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
             // A double click on the check box itself has toggled it already.
             if (index.column() == 0) return;
-            const int row = proxy_.mapToSource(index).row();
+            const int row = SourceRowOf(index);
             model_.SetMarked(row, !model_.Marked(row));
         });
         model_.onMarksChanged = [this] { UpdateCount(); };
@@ -121,15 +123,25 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
     QObject::connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
 
     QObject::connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.trimmed().isEmpty()) UseFilter();
         proxy_.SetNeedle(text);
-        if (!view_->currentIndex().isValid() && proxy_.rowCount() > 0) view_->setCurrentIndex(proxy_.index(0, 0));
+        QAbstractItemModel* shown = view_->model();
+        if (!view_->currentIndex().isValid() && shown->rowCount() > 0) view_->setCurrentIndex(shown->index(0, 0));
         UpdateCount();
     });
 
-    if (proxy_.rowCount() > 0) view_->setCurrentIndex(proxy_.index(0, model_.FirstTextColumn()));
+    // A header click sorts through the filter, which takes the view over from then on.
+    QObject::connect(view_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+                     [this](int column, Qt::SortOrder order) {
+                         if (column < 0 || view_->model() == &proxy_) return;
+                         UseFilter();
+                         proxy_.sort(column, order);
+                     });
+
+    if (model_.rowCount() > 0) view_->setCurrentIndex(model_.index(0, model_.FirstTextColumn()));
     UpdateCount();
     int width = 0;
-    for (int c = 0; c < proxy_.columnCount(); ++c) width += view_->columnWidth(c);
+    for (int c = 0; c < model_.columnCount(); ++c) width += view_->columnWidth(c);
     resize(std::clamp(width + 60, 360, 900), 420);
 }
 
@@ -146,13 +158,14 @@ void ListPickDialog::SetColumnWidths(ListSource& source)
 int ListPickDialog::CurrentRow() const
 {
     const QModelIndex current = view_->currentIndex();
-    return current.isValid() ? proxy_.mapToSource(current).row() : -1;
+    return current.isValid() ? SourceRowOf(current) : -1;
 }
 
 void ListPickDialog::SetCurrentRow(int sourceRow)
 {
     if (sourceRow < 0 || sourceRow >= model_.rowCount()) return;
-    const QModelIndex index = proxy_.mapFromSource(model_.index(sourceRow, model_.FirstTextColumn()));
+    QModelIndex index = model_.index(sourceRow, model_.FirstTextColumn());
+    if (view_->model() == &proxy_) index = proxy_.mapFromSource(index);
     if (index.isValid()) {
         view_->setCurrentIndex(index);
         view_->scrollTo(index);
@@ -162,7 +175,7 @@ void ListPickDialog::SetCurrentRow(int sourceRow)
 void ListPickDialog::Choose(const QModelIndex& proxyIndex)
 {
     if (!proxyIndex.isValid()) return;
-    chosen_ = proxy_.mapToSource(proxyIndex).row();
+    chosen_ = SourceRowOf(proxyIndex);
     accept();
 }
 
@@ -170,6 +183,31 @@ void ListPickDialog::ToggleCurrent()
 {
     const int row = CurrentRow();
     if (row >= 0) model_.SetMarked(row, !model_.Marked(row));
+}
+
+int ListPickDialog::SourceRowOf(const QModelIndex& viewIndex) const
+{
+    return viewIndex.model() == &proxy_ ? proxy_.mapToSource(viewIndex).row() : viewIndex.row();
+}
+
+void ListPickDialog::UseFilter()
+{
+    if (view_->model() == &proxy_) return;
+    // The view starts anew on another model: its widths, sort mark and current row go with it.
+    std::vector<int> widths;
+    for (int c = 0; c < model_.columnCount(); ++c) widths.push_back(view_->columnWidth(c));
+    QHeaderView* header = view_->horizontalHeader();
+    const int sortColumn = header->sortIndicatorSection();
+    const Qt::SortOrder sortOrder = header->sortIndicatorOrder();
+    const int current = CurrentRow();
+    const int currentColumn = view_->currentIndex().isValid() ? view_->currentIndex().column() : model_.FirstTextColumn();
+    view_->setModel(&proxy_);
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c) view_->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    header->setSortIndicator(sortColumn, sortOrder);
+    if (current >= 0) {
+        const QModelIndex index = proxy_.mapFromSource(model_.index(current, currentColumn));
+        if (index.isValid()) view_->setCurrentIndex(index);
+    }
 }
 
 void ListPickDialog::MarkShown() { model_.SetMarks(proxy_.ShownRows(), true); }

@@ -55,6 +55,10 @@ public:
     int exec() override;
 
 private:
+    // The source row of an index of the view, whichever model the view shows.
+    int SourceRowOf(const QModelIndex& viewIndex) const;
+    // Puts the filter between the rows and the view, for filtering and sorting.
+    void UseFilter();
     void UpdateCount();
     void Choose(const QModelIndex& proxyIndex);
     void ToggleCurrent();

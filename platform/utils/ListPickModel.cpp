@@ -178,13 +178,15 @@ void ListFilterProxy::SetNeedle(const QString& text)
 std::vector<int> ListFilterProxy::ShownRows() const
 {
     std::vector<int> rows;
-    const int n = rowCount();
-    rows.resize(static_cast<std::size_t>(n));
-    // Unfiltered and unsorted, the list shows the source rows as they are: no mapping to ask.
-    if (needle_.isEmpty() && sortColumn() < 0 && n == model_.rowCount()) {
-        for (int r = 0; r < n; ++r) rows[static_cast<std::size_t>(r)] = r;
+    // Unfiltered and unsorted, the list shows the source rows as they are: no mapping to make
+    // or to ask.
+    if (needle_.isEmpty() && sortColumn() < 0) {
+        rows.resize(static_cast<std::size_t>(model_.rowCount()));
+        for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = static_cast<int>(r);
         return rows;
     }
+    const int n = rowCount();
+    rows.resize(static_cast<std::size_t>(n));
     for (int r = 0; r < n; ++r) rows[static_cast<std::size_t>(r)] = mapToSource(index(r, 0)).row();
     return rows;
 }
