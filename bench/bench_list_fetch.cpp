@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     const int port = std::stoi(bench::Option(argc, argv, "--port", "47512"));
     const long rows = std::stol(bench::Option(argc, argv, "--rows", "0"));
     const std::string conninfo = bench::Option(argc, argv, "--pg");
-    const int runs = std::stoi(bench::Option(argc, argv, "--runs", rows >= 100000 ? "7" : rows >= 10000 ? "15" : "41"));
+    const int runs = std::stoi(bench::Option(argc, argv, "--runs", rows >= 100000 ? "15" : rows >= 10000 ? "21" : "41"));
     try {
         QCoreApplication app(argc, argv);
         pf::TSocketConnection connection;
