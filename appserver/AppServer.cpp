@@ -1,5 +1,6 @@
 #include "AppServer.h"
 
+#include "Admission.h"
 #include "DatabaseSetup.h"
 #include "Listener.h"
 #include "Log.h"
@@ -28,6 +29,12 @@ int Serve(const Settings& settings)
     const QHostAddress address = Resolve(settings.host);
     if (address.isNull()) {
         LogLine("setting host: " + settings.host.toStdString() + " is no address of this machine");
+        return 2;
+    }
+    try {
+        LogLine("admission: " + DescribeAdmission(settings, *LoadAdmission(settings)));
+    } catch (const SettingsError& e) {
+        LogLine(e.what());
         return 2;
     }
     const int threads = settings.workers > 0 ? settings.workers : std::max(1, QThread::idealThreadCount());

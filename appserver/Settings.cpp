@@ -71,6 +71,14 @@ QString DatabaseChoice(Settings& s, const QString& v)
     return {};
 }
 
+QString YesNo(Settings& s, const QString& v)
+{
+    if (v == "true" || v == "yes" || v == "1") s.trustedNetwork = true;
+    else if (v == "false" || v == "no" || v == "0") s.trustedNetwork = false;
+    else return QStringLiteral("\"%1\" is neither true nor false").arg(v);
+    return {};
+}
+
 const std::vector<Key>& Keys()
 {
     static const std::vector<Key> keys = {
@@ -108,6 +116,18 @@ const std::vector<Key>& Keys()
          "Closes a connection that sends nothing for this long. A screen keeps its connection "
          "while it is open and does not reconnect, so set this only above a working day.",
          true, Number(&Settings::idleTimeoutS, 0, 10 * 365 * 86400)},
+        {"tls_cert", "FILE", "(none: no TLS)",
+         "PEM certificate of the server, with its chain; required on an address other than "
+         "127.0.0.1 or ::1 unless trusted_network.", true, Text(&Settings::tlsCert, true)},
+        {"tls_key", "FILE", "(none)", "Unencrypted PEM private key of tls_cert; readable by the server only.",
+         true, Text(&Settings::tlsKey, true)},
+        {"token_hashes_file", "FILE", "(none)",
+         "File of the accepted client tokens, each as its SHA-256 in hexadecimal on a line of its own "
+         "(printf %s TOKEN | sha256sum); with TLS, a client must open with one of them.",
+         true, Text(&Settings::tokenHashesFile, true)},
+        {"trusted_network", "BOOL", "false",
+         "true: serve on an address other than 127.0.0.1 or ::1 without TLS and token, because the "
+         "network itself is trusted.", true, YesNo},
     };
     return keys;
 }

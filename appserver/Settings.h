@@ -27,6 +27,10 @@ struct Settings {
     int callTimeoutMs = 30000;
     std::uint32_t maxFrameBytes = 64u * 1024u * 1024u;
     int idleTimeoutS = 0;  // 0: idle connections stay open
+    QString tlsCert;          // PEM certificate (chain) of the server; empty: no TLS
+    QString tlsKey;           // its unencrypted PEM private key
+    QString tokenHashesFile;  // SHA-256 (hex) of each accepted client token, one a line
+    bool trustedNetwork = false;  // plain and open on an address other machines reach
 };
 
 struct Command {

@@ -16,6 +16,7 @@ public:
         limits_.maxFrameBytes = settings.maxFrameBytes;
         limits_.callTimeoutMs = settings.callTimeoutMs;
         limits_.idleTimeoutS = settings.idleTimeoutS;
+        limits_.admission = LoadAdmission(settings);
     }
 
     // Runs in the worker's thread: the connection is made there, where it is used.

@@ -3,11 +3,25 @@
 #include "core/Cp1252.h"
 #include "core/Layout.h"
 #include "midtier/SocketLink.h"
+#include "midtier/TlsLink.h"
 
 namespace pf {
 
-struct TSocketConnection::Link : link::SocketLink {
-    using SocketLink::SocketLink;
+// The plain link of the loopback or the encrypted one, behind the same two operations.
+struct TSocketConnection::Link {
+    std::unique_ptr<link::SocketLink> plain;
+    std::unique_ptr<link::TlsLink> tls;
+
+    Link(const std::string& host, int port, int timeoutMs, const LinkSecurity& security)
+    {
+        if (security.tls) tls = std::make_unique<link::TlsLink>(host, port, security.caFile, timeoutMs);
+        else plain = std::make_unique<link::SocketLink>(host, port, timeoutMs);
+    }
+    wire::Response Exchange(const std::string& payload, std::uint32_t maxFrame, const link::Where& where)
+    {
+        return tls ? tls->Exchange(payload, maxFrame, where) : plain->Exchange(payload, maxFrame, where);
+    }
+    bool Usable() { return tls ? tls->Usable() : plain->Usable(); }
 };
 
 TSocketConnection::TSocketConnection(TComponent* owner) : TComponent(owner) {}
@@ -44,9 +58,11 @@ void TSocketConnection::Open()
     if (beforeConnect_) beforeConnect_(this);
     link::Where where{host_, port_, cp("abertura de '") + serverName_ + "'", callTimeoutMs_};
     if (host_.empty() || port_ < 1 || port_ > 65535) link::Throw(link::Failure::NotConfigured, where);
-    auto opened = std::make_unique<Link>(host_, port_, callTimeoutMs_);
-    const wire::Response answer =
-        opened->Exchange(wire::EncodeRequest(wire::OpenRequest{serverName_, wire::kProtocolVersion}), maxFrame_, where);
+    auto opened = std::make_unique<Link>(host_, port_, callTimeoutMs_, security_);
+    // A secret goes only over an encrypted link.
+    const std::string token = security_.tls ? security_.token : std::string();
+    const wire::Response answer = opened->Exchange(
+        wire::EncodeRequest(wire::OpenRequest{serverName_, wire::kProtocolVersion, token}), maxFrame_, where);
     if (!answer.ok) link::Throw(link::Failure::Refused, where, answer.errorMessage);
     link_ = std::move(opened);
     if (afterConnect_) afterConnect_(this);

@@ -39,6 +39,14 @@ inline Arg ByRef(Variant& variable)
 
 class TSocketConnection;
 
+// How a connection proves itself to a server beyond this machine and checks that server.
+// tls false: the plain wire of the loopback; the token is then never sent.
+struct LinkSecurity {
+    bool tls = false;
+    std::string caFile;  // PEM file of the authority that signed the server's certificate
+    std::string token;   // the client's secret, sent on opening (Windows-1252); empty: none
+};
+
 // The late-bound server object of a connection: methods are called by name.
 class PF_API TAppServer {
 public:
@@ -73,6 +81,9 @@ public:
     void SetCallTimeoutMs(int ms);  // at least 1
     std::uint32_t MaxFrameSize() const { return maxFrame_; }
     void SetMaxFrameSize(std::uint32_t bytes);  // at least 1
+    // Taken at the next opening.
+    const LinkSecurity& Security() const { return security_; }
+    void SetSecurity(LinkSecurity security) { security_ = std::move(security); }
 
     // Raises BeforeConnect (where host and port are usually set), connects and opens the
     // server object. Throws pf::Exception naming host and port when it cannot.
@@ -108,6 +119,7 @@ private:
     int callTimeoutMs_ = kDefaultCallTimeoutMs;
     std::uint32_t maxFrame_ = wire::kDefaultMaxFrame;
     bool connectOnLoad_ = false;
+    LinkSecurity security_;
     TNotifyEvent beforeConnect_, afterConnect_, beforeDisconnect_, afterDisconnect_;
     std::unique_ptr<Link> link_;
     TAppServer appServer_{*this};

@@ -60,10 +60,11 @@ std::string EncodeRequest(const Request& request)
     MsgPacker& pk = e.pk;
     VariantWriter& w = e.w;
     if (const auto* open = std::get_if<OpenRequest>(&request)) {
-        pk.pack_array(3);
+        pk.pack_array(open->token.empty() ? 3 : 4);
         pk.pack_int64(kTagOpen);
         w.WriteText(open->serverName, "o nome do servidor");
         pk.pack_int64(open->version);
+        if (!open->token.empty()) w.WriteText(open->token, "o token");
     } else {
         const auto& call = std::get<CallRequest>(request);
         pk.pack_array(3);
@@ -82,12 +83,13 @@ Request DecodeRequest(std::string_view payload)
     const std::int64_t tag = r.ReadInt();
     Request result;
     if (tag == kTagOpen) {
-        expectCount(r, n, 3, "pedido de abertura");
+        if (n != 4) expectCount(r, n, 3, "pedido de abertura");
         OpenRequest open;
         open.serverName = detail::ReadText(r);
         const std::int64_t version = r.ReadInt();
         if (version < INT32_MIN || version > INT32_MAX) r.Fail(cp("versão do protocolo fora dos limites"));
         open.version = static_cast<int>(version);
+        if (n == 4) open.token = detail::ReadText(r);
         result = std::move(open);
     } else if (tag == kTagCall) {
         expectCount(r, n, 3, "chamada");

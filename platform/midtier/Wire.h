@@ -28,6 +28,9 @@ public:
 struct OpenRequest {
     std::string serverName;  // Windows-1252
     int version = kProtocolVersion;
+    // The client's secret for a server that lets in only known clients; empty: none. Sent only
+    // over an encrypted link, and left off the wire when empty, as older clients do.
+    std::string token;
 };
 
 // A late-bound call by method name. Texts inside the variants are Windows-1252 here and

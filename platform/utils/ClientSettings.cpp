@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -31,6 +32,10 @@ constexpr Key kPort{"DGX_SERVER_PORT", "server/port"};
 constexpr Key kTimeout{"DGX_CALL_TIMEOUT_MS", "server/call_timeout_ms"};
 constexpr Key kMaxFrame{"DGX_MAX_FRAME_BYTES", "server/max_frame_bytes"};
 constexpr Key kReportDir{"DGX_REPORT_DIR", "reports/dir"};
+constexpr Key kCaFile{"DGX_SERVER_CA_FILE", "server/ca_file"};
+// A secret has no variable: the environment of a process can be read by others and is handed
+// on to every child; a file can be kept to its owner.
+constexpr Key kToken{nullptr, "server/token"};
 
 // A value as found, with its name and the place it was found in, for messages.
 struct Found {
@@ -63,7 +68,7 @@ Found found(const std::string& utf8, std::string name, std::string origin)
 
 std::optional<Found> lookup(const Key& key)
 {
-    const std::string env = envValue(key.env);
+    const std::string env = key.env ? envValue(key.env) : std::string();
     if (!env.empty()) return found(env, key.env, cp("variável de ambiente"));
     for (const std::string& file : SettingsFiles()) {
         const QString path = QString::fromStdString(file);
@@ -150,6 +155,33 @@ std::uint32_t MaxFrameBytes()
 std::string ReportDir()
 {
     return textSetting(kReportDir, DGX_DEFAULT_REPORT_DIR, "informe o diretório dos relatórios");
+}
+
+std::string ServerCaFile()
+{
+    const auto f = lookup(kCaFile);
+    return f ? std::string(TrimBlanks(f->value)) : std::string();
+}
+
+std::string ServerToken()
+{
+    for (const std::string& file : SettingsFiles()) {
+        const QFileInfo info(QString::fromStdString(file));
+        if (!info.isFile()) continue;
+        const QSettings ini(info.filePath(), QSettings::IniFormat);
+        const QString token = ini.value(QString::fromLatin1(kToken.iniKey)).toString().trimmed();
+        if (token.isEmpty()) continue;
+        static bool warned = false;
+        if (!warned && (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))) {
+            warned = true;
+            std::fprintf(stderr,
+                         "dgx51200: aviso: %s guarda o token de cliente e pode ser lido por outros "
+                         "usuários; restrinja-o ao dono (chmod 600).\n",
+                         file.c_str());
+        }
+        return fromQStringLossy(token);
+    }
+    return {};
 }
 
 }  // namespace pf::settings

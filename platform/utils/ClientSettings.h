@@ -32,6 +32,15 @@ PF_API std::uint32_t MaxFrameBytes();
 // share/dgx51200/reports.
 PF_API std::string ReportDir();
 
+// The PEM file of the authority that signed the application server's certificate; when set, the
+// link is TLS and the server must show a certificate it signed for the host dialled.
+// DGX_SERVER_CA_FILE, [server] ca_file; default empty (plain link, for this machine's server).
+PF_API std::string ServerCaFile();
+// The client's token for a server that lets in only known clients: [server] token of the first
+// settings file that has one; never from the environment. Warns once on standard error when
+// that file can be read by other users. Default empty.
+PF_API std::string ServerToken();
+
 // The settings files in the order they are consulted (whether or not they exist).
 PF_API std::vector<std::string> SettingsFiles();
 

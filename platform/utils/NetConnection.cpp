@@ -17,6 +17,11 @@ void TNetConnection::Open()
     try {
         SetCallTimeoutMs(settings::CallTimeoutMs());
         SetMaxFrameSize(settings::MaxFrameBytes());
+        LinkSecurity security;
+        security.caFile = settings::ServerCaFile();
+        security.tls = !security.caFile.empty();
+        if (security.tls) security.token = settings::ServerToken();
+        SetSecurity(std::move(security));
         TSocketConnection::Open();
     } catch (const EAbort&) {
         throw;

@@ -4,8 +4,8 @@
 
 namespace pf {
 
-// The screens' connection to the application server. Each opening first takes the call timeout
-// and the frame limit from the client settings. When the server cannot be reached, with
+// The screens' connection to the application server. Each opening first takes the call timeout,
+// the frame limit and the link's security (CA file and token) from the client settings. When the server cannot be reached, with
 // ThrowException false (the screens' setting) the user is told once, naming host and port and
 // what to check, and the operation ends by the silent abort; with true the failure goes on to
 // the caller unchanged, with no message.

@@ -1,0 +1,109 @@
+#include "midtier/TlsLink.h"
+
+#include "core/Cp1252.h"
+
+#include <QDeadlineTimer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+namespace pf::link {
+namespace {
+
+int remaining(const QDeadlineTimer& deadline)
+{
+    const qint64 ms = deadline.remainingTime();
+    return ms < 0 ? 0 : static_cast<int>(ms);
+}
+
+std::string handshakeErrors(const QSslSocket& s)
+{
+    std::string text;
+    for (const QSslError& e : s.sslHandshakeErrors()) {
+        if (!text.empty()) text += "; ";
+        text += fromQStringLossy(e.errorString());
+    }
+    return text.empty() ? fromQStringLossy(s.errorString()) : text;
+}
+
+}  // namespace
+
+TlsLink::TlsLink(const std::string& host, int port, const std::string& caFile, int timeoutMs)
+{
+    const Where where{host, port, {}, timeoutMs};
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(toQString(caFile));
+    if (authorities.isEmpty())
+        Throw(Failure::Connect, where,
+              cp("o arquivo de autoridades certificadoras ") + caFile +
+                  cp(" não existe ou não tem certificado PEM ([server] ca_file)"));
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    // Only our own authority vouches for the server, never the system's list.
+    config.setCaCertificates(authorities);
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    config.setProtocol(QSsl::TlsV1_2OrLater);
+    socket_.setSslConfiguration(config);
+    const QDeadlineTimer deadline(timeoutMs);
+    socket_.connectToHostEncrypted(toQString(host), static_cast<quint16>(port));
+    if (!socket_.waitForEncrypted(remaining(deadline))) {
+        const std::string why = socket_.error() == QAbstractSocket::SocketTimeoutError
+                                    ? cp("sem resposta em ") + Seconds(timeoutMs)
+                                    : cp("conexão segura (TLS) recusada: ") + handshakeErrors(socket_);
+        socket_.abort();
+        Throw(Failure::Connect, where, why);
+    }
+    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
+
+TlsLink::~TlsLink() { socket_.abort(); }
+
+bool TlsLink::Usable()
+{
+    if (socket_.state() != QAbstractSocket::ConnectedState || socket_.bytesAvailable() > 0) return false;
+    // Whatever arrived unasked, or a close, shows up within a zero wait.
+    socket_.waitForReadyRead(0);
+    return socket_.state() == QAbstractSocket::ConnectedState && socket_.bytesAvailable() == 0;
+}
+
+wire::Response TlsLink::Exchange(const std::string& payload, std::uint32_t maxFrame, const Where& where)
+{
+    std::string frame;
+    try {
+        frame = wire::Frame(payload, maxFrame);
+    } catch (const wire::WireError& e) {
+        Throw(Failure::TooLarge, where, e.message());
+    }
+    const QDeadlineTimer deadline(where.timeoutMs);
+    const auto failed = [&] {
+        if (socket_.state() != QAbstractSocket::ConnectedState) Throw(Failure::Closed, where);
+        if (deadline.hasExpired() || socket_.error() == QAbstractSocket::SocketTimeoutError)
+            Throw(Failure::Timeout, where);
+        Throw(Failure::Network, where, fromQStringLossy(socket_.errorString()));
+    };
+    if (socket_.write(frame.data(), static_cast<qint64>(frame.size())) != static_cast<qint64>(frame.size()))
+        failed();
+    while (socket_.encryptedBytesToWrite() > 0 || socket_.bytesToWrite() > 0)
+        if (!socket_.waitForBytesWritten(remaining(deadline))) failed();
+
+    wire::FrameReader reader(maxFrame);
+    for (;;) {
+        std::optional<std::string> reply;
+        try {
+            reply = reader.Next();
+        } catch (const wire::WireError& e) {
+            Throw(Failure::Invalid, where, e.message());
+        }
+        if (reply) {
+            if (reader.Buffered() != 0 || socket_.bytesAvailable() > 0)
+                Throw(Failure::Invalid, where, cp("bytes a mais depois da resposta"));
+            try {
+                return wire::DecodeResponse(*reply);
+            } catch (const wire::WireError& e) {
+                Throw(Failure::Invalid, where, e.message());
+            }
+        }
+        if (socket_.bytesAvailable() == 0 && !socket_.waitForReadyRead(remaining(deadline))) failed();
+        const QByteArray data = socket_.readAll();
+        reader.Feed(data.constData(), static_cast<std::size_t>(data.size()));
+    }
+}
+
+}  // namespace pf::link

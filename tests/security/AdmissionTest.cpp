@@ -1,0 +1,138 @@
+#include "ServerProcess.h"
+#include "TestCertificates.h"
+
+#include "core/Cp1252.h"
+#include "core/Exceptions.h"
+#include "midtier/TSocketConnection.h"
+
+#include <QCryptographicHash>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+namespace {
+
+// 127.0.0.2 is reachable only from this machine, but the server treats every address other
+// than 127.0.0.1 and ::1 as one that other machines reach.
+constexpr const char* kRemoteAddress = "127.0.0.2";
+constexpr const char* kToken = "t0ken-Segredo-9f3b2c";
+
+std::string Sha256Hex(const std::string& text)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+class Admission : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        certificates_ = std::make_unique<dgx::test::TestCertificates>(kRemoteAddress);
+        std::ofstream(certificates_->Path("tokens")) << "# the test's clients\n"
+                                                     << Sha256Hex("another-client") << "  other\n"
+                                                     << Sha256Hex(kToken) << "\n";
+        server_ = std::make_unique<dgx::test::ServerProcess>();
+        server_->AddArguments({"--host", kRemoteAddress, "--tls-cert", certificates_->ServerCert(), "--tls-key",
+                               certificates_->ServerKey(), "--token-hashes-file", certificates_->Path("tokens")});
+        server_->Start();
+    }
+    static void TearDownTestSuite()
+    {
+        server_.reset();
+        certificates_.reset();
+    }
+
+    // Opens the server object and lists the branches; returns the failure's message, or "" when served.
+    static std::string Attempt(const pf::LinkSecurity& security)
+    {
+        pf::TSocketConnection connection;
+        connection.SetServerName("DGX51200.rdmDevolucao");
+        connection.SetHost(kRemoteAddress);
+        connection.SetPort(server_->Port());
+        connection.SetCallTimeoutMs(10000);
+        connection.SetSecurity(security);
+        try {
+            connection.Open();
+            connection.AppServer().Call("getFiliPesq", {});
+            return {};
+        } catch (const pf::Exception& e) {
+            return pf::toUtf8(e.message());
+        }
+    }
+
+    static inline std::unique_ptr<dgx::test::TestCertificates> certificates_;
+    static inline std::unique_ptr<dgx::test::ServerProcess> server_;
+};
+
+TEST_F(Admission, OnlyAClientWithTheServersAuthorityAndAKnownTokenIsServed)
+{
+    struct Case {
+        const char* name;
+        pf::LinkSecurity security;
+        const char* refusal;  // part of the message; nullptr: served
+    };
+    const std::vector<Case> cases = {
+        {"good client", {true, certificates_->CaFile(), kToken}, nullptr},
+        {"plain connection", {false, "", kToken}, "apenas conexões seguras (TLS)"},
+        {"no token", {true, certificates_->CaFile(), ""}, "exige um token de cliente"},
+        {"wrong token", {true, certificates_->CaFile(), "t0ken-Segredo-9f3b2d"}, "não é aceito"},
+        {"server certificate from another authority", {true, certificates_->OtherCaFile(), kToken},
+         "conexão segura (TLS) recusada"},
+        {"no CA file", {true, certificates_->Path("absent.pem"), kToken}, "autoridades certificadoras"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = Attempt(c.security);
+        if (!c.refusal) EXPECT_EQ(message, "");
+        else EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
+    }
+    // The refused ones did not take the server down.
+    EXPECT_EQ(Attempt({true, certificates_->CaFile(), kToken}), "");
+}
+
+TEST_F(Admission, ASessionOutlivesManyCallsAndSecretsStayOutOfTheLog)
+{
+    pf::TSocketConnection connection;
+    connection.SetServerName("DGX51200.rdmDevolucao");
+    connection.SetHost(kRemoteAddress);
+    connection.SetPort(server_->Port());
+    connection.SetSecurity({true, certificates_->CaFile(), kToken});
+    for (int i = 0; i < 50; ++i) {
+        pf::Variant code("0001");
+        EXPECT_NO_THROW(connection.AppServer().Call("getVd_Filial", {pf::ByRef(code)}));
+    }
+    Attempt({true, certificates_->CaFile(), "t0ken-Segredo-9f3b2d"});
+    const std::string log = server_->Log();
+    EXPECT_NE(log.find("no valid client token"), std::string::npos) << log;
+    EXPECT_EQ(log.find("t0ken-Segredo"), std::string::npos) << log;
+    std::ifstream keyFile(certificates_->ServerKey());
+    std::string keyLine;
+    std::getline(keyFile, keyLine);  // the PEM header
+    std::getline(keyFile, keyLine);
+    EXPECT_EQ(log.find(keyLine.substr(0, 32)), std::string::npos);
+}
+
+TEST(AdmissionStart, AnAddressOtherMachinesReachNeedsTlsAndTokensUnlessTheNetworkIsTrusted)
+{
+    dgx::test::ServerProcess unguarded;
+    unguarded.AddArguments({"--host", kRemoteAddress});
+    try {
+        unguarded.Start();
+        ADD_FAILURE() << "the server listened on " << kRemoteAddress << " without TLS";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("set tls_cert, tls_key and token_hashes_file"), std::string::npos)
+            << e.what();
+    }
+
+    dgx::test::ServerProcess trusted;
+    trusted.AddArguments({"--host", kRemoteAddress, "--trusted-network", "true"});
+    ASSERT_NO_THROW(trusted.Start());
+    pf::TSocketConnection connection;
+    connection.SetServerName("DGX51200.rdmDevolucao");
+    connection.SetHost(kRemoteAddress);
+    connection.SetPort(trusted.Port());
+    EXPECT_NO_THROW(connection.AppServer().Call("getFiliPesq", {}));
+}
+
+}  // namespace
