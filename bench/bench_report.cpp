@@ -5,9 +5,9 @@
 #include "PaintProbe.h"
 
 #include "basescreen/ReportPreview.h"
+#include "basescreen/ReportCriteriaText.h"
+#include "basescreen/ReportFetch.h"
 #include "core/Cp1252.h"
-#include "midtier/TSocketConnection.h"
-#include "utils/ServerReply.h"
 #include "reportkit/ReportDefinition.h"
 #include "reportkit/ReportDocument.h"
 
@@ -74,26 +74,6 @@ std::string reportSql(const pf::ReportDefinition& def)
     return sql + "D.CDFILIAL, D.NRORCA";
 }
 
-// The base screen's request for the report's rows, made the same way (its own routine is not
-// exported): a connection of its own, the code, the parameters as pairs and the row order.
-pf::DataPacket fetchRows(const pf::ReportDefinition& def, const pf::TParams& params, const std::string& host, int port)
-{
-    std::vector<pf::Variant> pairs;
-    for (const pf::TParam& p : params) pairs.push_back(pf::Variant(std::vector<pf::Variant>{pf::Variant(p.Name()), p.Value()}));
-    std::vector<pf::Variant> order;
-    for (const pf::ReportSort& s : def.RowOrder())
-        order.push_back(pf::Variant(std::vector<pf::Variant>{pf::Variant(s.field), pf::Variant(s.descending)}));
-    pf::TSocketConnection connection;
-    connection.SetServerName(def.source.serverName);
-    connection.SetHost(host);
-    connection.SetPort(port);
-    connection.Open();
-    const pf::Variant reply =
-        connection.AppServer().Call(def.source.method, {pf::Variant(def.code), pf::Variant(pairs), pf::Variant(order)});
-    return pf::DataPacket::Decode(pf::CheckResultServ(reply, true, 0).asBytes().bytes);
-}
-
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -116,8 +96,9 @@ int main(int argc, char** argv)
             }
         const std::string reports = bench::Option(argc, argv, "--report-dir");
         const int runs = std::stoi(bench::Option(argc, argv, "--runs", rows >= 100000 ? "5" : "11"));
-        const std::string host = bench::Option(argc, argv, "--host", "127.0.0.1");
-        const int port = std::stoi(bench::Option(argc, argv, "--port", "47512"));
+        // The base screen asks the server the client's settings name.
+        qputenv("DGX_SERVER_HOST", QByteArray::fromStdString(bench::Option(argc, argv, "--host", "127.0.0.1")));
+        qputenv("DGX_SERVER_PORT", QByteArray::fromStdString(bench::Option(argc, argv, "--port", "47512")));
         QApplication app(argc, argv);
         const pf::ReportDefinition def = pf::LoadReportDefinition(reports + "/DGX512.json");
         pf::TParams params = def.MakeParams();
@@ -140,10 +121,11 @@ int main(int argc, char** argv)
             heapBefore = bench::HeapInUse();
             shown.Arm();
             const auto start = bench::Clock::now();
-            auto data = std::make_shared<const pf::DataPacket>(fetchRows(def, params, host, port));
+            auto data = std::make_shared<const pf::DataPacket>(pf::FetchReportRows(def, params));
             pf::ReportHeader header;
             header.title = def.title;
             header.reportCode = def.code;
+            header.criteria = pf::DescribeCriteria(def, params, *data);
             header.rowOne = def.rowOne;
             header.rowMany = def.rowMany;
             pf::ReportDocument document(def, data, header, page);
