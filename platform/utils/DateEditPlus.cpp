@@ -30,6 +30,13 @@ namespace {
 
 const QDate kDayZero(1899, 12, 30);
 
+// The style's arrow, decoded once: every date edit shows it until its layout gives a bitmap.
+const QIcon& defaultDropDownIcon(const QStyle* style)
+{
+    static const QIcon icon = style->standardIcon(QStyle::SP_ArrowDown);
+    return icon;
+}
+
 bool hasDigit(const std::string& text)
 {
     return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -41,7 +48,7 @@ TDateEditPlus::TDateEditPlus(TComponent* owner) : TMaskEdit(owner)
 {
     SetEditMask(kDateMask);
     weekdayNames_ = {"Domingo", "Segunda", cp("Terça"), "Quarta", "Quinta", "Sexta", cp("Sábado")};
-    dropDownAction_ = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    dropDownAction_ = addAction(defaultDropDownIcon(style()), QLineEdit::TrailingPosition);
     dropDownAction_->setToolTip(QString::fromUtf8("Abrir o calendário (Alt+Seta para baixo)"));
     QObject::connect(dropDownAction_, &QAction::triggered, this, [this] { Dispatch([this] { DropDown(); }); });
     QObject::connect(this, &QLineEdit::textChanged, this, [this] { UpdateTextColor(); });
@@ -120,7 +127,7 @@ void TDateEditPlus::SetButtonBitmap(const std::string& path)
     if (!path.empty() && !image.load(toQString(path)))
         throw Exception(cp("Imagem do botão do calendário não encontrada ou ilegível: '") + path + "'.");
     buttonBitmap_ = path;
-    dropDownAction_->setIcon(path.empty() ? style()->standardIcon(QStyle::SP_ArrowDown) : QIcon(image));
+    dropDownAction_->setIcon(path.empty() ? defaultDropDownIcon(style()) : QIcon(image));
 }
 
 QCalendarWidget* TDateEditPlus::Calendar() const
