@@ -1,7 +1,10 @@
 #include "Admission.h"
 
+#include "Log.h"
+
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSslCertificate>
 #include <QSslKey>
 
@@ -87,6 +90,9 @@ std::shared_ptr<const Admission> LoadAdmission(const Settings& settings)
     if (key.isNull() && ecKey.isNull())
         throw SettingsError("setting tls_key: " + settings.tlsKey.toStdString() +
                             " holds no unencrypted PEM RSA or EC private key");
+    if (QFileInfo(settings.tlsKey).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
+        LogLine("warning: the private key " + settings.tlsKey.toStdString() +
+                " can be read by other users; chmod 600 it");
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setLocalCertificateChain(chain);
     config.setPrivateKey(key.isNull() ? ecKey : key);
@@ -108,7 +114,7 @@ std::string DescribeAdmission(const Settings& settings, const Admission& admissi
         text += ", clients must give one of the " + std::to_string(admission.tokenHashes.size()) +
                 " tokens of " + settings.tokenHashesFile.toStdString();
     else
-        text += ", no client token asked (trusted_network)";
+        text += ", no client token asked";
     return text;
 }
 

@@ -31,14 +31,16 @@ int Serve(const Settings& settings)
         LogLine("setting host: " + settings.host.toStdString() + " is no address of this machine");
         return 2;
     }
+    std::shared_ptr<const Admission> admission;
     try {
-        LogLine("admission: " + DescribeAdmission(settings, *LoadAdmission(settings)));
+        admission = LoadAdmission(settings);
     } catch (const SettingsError& e) {
         LogLine(e.what());
         return 2;
     }
+    LogLine("admission: " + DescribeAdmission(settings, *admission));
     const int threads = settings.workers > 0 ? settings.workers : std::max(1, QThread::idealThreadCount());
-    WorkerPool pool(settings, threads);
+    WorkerPool pool(settings, threads, admission);
     Listener listener(pool);
     if (!listener.listen(address, static_cast<quint16>(settings.port))) {
         LogLine("cannot listen on " + settings.host.toStdString() + ":" + std::to_string(settings.port) +

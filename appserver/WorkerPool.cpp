@@ -10,13 +10,13 @@ namespace appserver {
 
 class WorkerPool::Worker : public QObject {
 public:
-    Worker(const Settings& settings, int index)
+    Worker(const Settings& settings, int index, std::shared_ptr<const Admission> admission)
         : module_([settings] { return OpenWorkerDatabase(settings); }), index_(index)
     {
         limits_.maxFrameBytes = settings.maxFrameBytes;
         limits_.callTimeoutMs = settings.callTimeoutMs;
         limits_.idleTimeoutS = settings.idleTimeoutS;
-        limits_.admission = LoadAdmission(settings);
+        limits_.admission = std::move(admission);
     }
 
     // Runs in the worker's thread: the connection is made there, where it is used.
@@ -45,12 +45,12 @@ void KeepReplyMemory()
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 }
 
-WorkerPool::WorkerPool(const Settings& settings, int threads)
+WorkerPool::WorkerPool(const Settings& settings, int threads, std::shared_ptr<const Admission> admission)
 {
     KeepReplyMemory();
     for (int i = 0; i < threads; ++i) {
         auto thread = std::make_unique<QThread>();
-        auto worker = new Worker(settings, i + 1);
+        auto worker = new Worker(settings, i + 1, admission);
         worker->moveToThread(thread.get());
         QObject::connect(thread.get(), &QThread::finished, worker, &QObject::deleteLater);
         thread->start();

@@ -18,7 +18,7 @@ void KeepReplyMemory();
 // A connection stays with one worker for its whole life, so no request ever waits for a lock.
 class WorkerPool {
 public:
-    WorkerPool(const Settings& settings, int threads);
+    WorkerPool(const Settings& settings, int threads, std::shared_ptr<const Admission> admission);
     ~WorkerPool();
     // Hands an accepted socket to the next worker in turn.
     void Adopt(qintptr descriptor);
