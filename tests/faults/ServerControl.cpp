@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <dirent.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -54,7 +55,23 @@ pid_t ServerPid(const dgx::test::ServerProcess& server)
     return found;
 }
 
-void Pause(const dgx::test::ServerProcess& server) { Signal(server, SIGSTOP); }
+// The stop takes effect a moment after the signal is sent: wait until the kernel says the
+// process stands still, or a call sent meanwhile may still be answered.
+void Pause(const dgx::test::ServerProcess& server)
+{
+    const pid_t pid = ServerPid(server);
+    Signal(server, SIGSTOP);
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // The state follows the command name, which stands in parentheses.
+        const auto close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T') return;
+        usleep(2000);
+    }
+    throw std::runtime_error("the server did not stop");
+}
 void Resume(const dgx::test::ServerProcess& server) { Signal(server, SIGCONT); }
 
 int OpenDescriptors(const dgx::test::ServerProcess& server)
