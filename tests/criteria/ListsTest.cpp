@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <map>
+#include <memory>
 #include <set>
 
 namespace dgx::test {
@@ -84,8 +85,9 @@ TEST_F(ListsTest, F9OnTheListRadioOpensTheListWhateverIsHeldOrChosen)
             // "Lista" chosen: F9 opens the list as the button does.
             Click(f.*g.list);
             for (const Key& k : keys) {
-                SCOPED_TRACE(std::string(g.name) + " " + QTest::toString(k.key) + " " +
-                             std::to_string(k.modifiers.toInt()));
+                // QTest::toString hands over a new[] string.
+                const std::unique_ptr<char[]> keyName(QTest::toString(k.key));
+                SCOPED_TRACE(std::string(g.name) + " " + keyName.get() + " " + std::to_string(k.modifiers.toInt()));
                 const int before = ListsShown();
                 WindowBack(f);
                 QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
