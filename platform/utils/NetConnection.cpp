@@ -27,11 +27,10 @@ void TNetConnection::Open()
         throw;
     } catch (const Exception& e) {
         if (throwException_) throw;
-        const std::string where = Host().empty() ? std::string("?") : Host();
-        MensErro(cp("Não foi possível conectar ao servidor de aplicação em ") + where + ":" +
-                     std::to_string(Port()) + ".\n\n" + e.message() +
-                     cp("\n\nVerifique se o servidor de aplicação está em execução e se o endereço e a porta "
-                        "configurados (DGX_SERVER_HOST e DGX_SERVER_PORT, ou o arquivo client.ini) estão corretos."),
+        // The connection's message already names host and port and what to do; add only where
+        // those settings come from.
+        MensErro(e.message() +
+                     cp("\n\nO endereço e a porta vêm de DGX_SERVER_HOST e DGX_SERVER_PORT, ou do arquivo client.ini."),
                  false);
         Abort();
     }

@@ -53,6 +53,9 @@ TEST_F(NetConnectionTest, FailedOpenIsToldOnceAndEndsSilently)
     EXPECT_NE(shown[0].find("127.0.0.1"), std::string::npos) << shown[0];
     EXPECT_NE(shown[0].find(std::to_string(port_)), std::string::npos) << shown[0];
     EXPECT_NE(shown[0].find("Verifique"), std::string::npos) << shown[0];
+    // Said once, not wrapped in a second sentence of the same.
+    const auto first = shown[0].find("conectar");
+    EXPECT_EQ(shown[0].find("conectar", first + 1), std::string::npos) << shown[0];
     EXPECT_FALSE(net_.Connected());
     EXPECT_EQ(opens_, 1);
 }
