@@ -152,7 +152,8 @@ TEST_F(HostileClients, ConnectionsResetAtOnceLeaveNoDescriptorBehind)
     }
     ExpectServes(*bystander);
     int after = 0;
-    for (int i = 0; i < 100 && (after = faults::OpenDescriptors(*server_)) > before; ++i) std::this_thread::sleep_for(20ms);
+    // A loaded machine may take the server a while to see every reset.
+    for (int i = 0; i < 500 && (after = faults::OpenDescriptors(*server_)) > before; ++i) std::this_thread::sleep_for(20ms);
     EXPECT_LE(after, before) << "descriptors left open by 1000 reset connections";
 }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <memory>
 
 namespace {
@@ -103,7 +105,12 @@ TEST_F(Admission, ASessionOutlivesManyCallsAndSecretsStayOutOfTheLog)
         EXPECT_NO_THROW(connection.AppServer().Call("getVd_Filial", {pf::ByRef(code)}));
     }
     Attempt({true, certificates_->CaFile(), "t0ken-Segredo-9f3b2d"});
-    const std::string log = server_->Log();
+    // The server writes its refusal to the log after it has answered; give it a moment.
+    std::string log = server_->Log();
+    for (int i = 0; i < 250 && log.find("no valid client token") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        log = server_->Log();
+    }
     EXPECT_NE(log.find("no valid client token"), std::string::npos) << log;
     EXPECT_EQ(log.find("t0ken-Segredo"), std::string::npos) << log;
     std::ifstream keyFile(certificates_->ServerKey());
