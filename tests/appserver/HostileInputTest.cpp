@@ -78,7 +78,13 @@ TEST_F(HostileInput, FrameThatNeverCompletesIsClosedInBoundedTime)
     EXPECT_TRUE(closed || stalled->ClosedWithin(5s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
     ExpectServes(*bystander);
-    const std::string log = server_->Log();
+    // The server writes the line after it has closed the connection; on a slow machine (or
+    // under the sanitizers) that may come a moment later.
+    std::string log = server_->Log();
+    for (int i = 0; i < 250 && log.find("incomplete") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(20ms);
+        log = server_->Log();
+    }
     EXPECT_NE(log.find("incomplete"), std::string::npos) << log;
 }
 

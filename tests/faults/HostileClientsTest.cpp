@@ -138,6 +138,11 @@ TEST_F(HostileClients, AServerOutOfDescriptorsServesAgainOnceConnectionsGo)
 // Clients that reset their connection before the server has taken it over leave nothing open.
 TEST_F(HostileClients, ConnectionsResetAtOnceLeaveNoDescriptorBehind)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The count of the server's descriptors is the measure here, and the sanitizers' runtime
+    // opens files and pipes of its own in the server at moments of its choosing.
+    GTEST_SKIP() << "not under the sanitizers: their runtime opens descriptors of its own";
+#endif
     auto bystander = OpenClient();
     ExpectServes(*bystander);
     const int before = faults::OpenDescriptors(*server_);
