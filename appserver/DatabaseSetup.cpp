@@ -51,24 +51,29 @@ std::string PrepareDatabase(const Settings& settings)
 {
     // Servers started together on a fresh database race to create it. DDL is transactional in
     // both databases, so a loser sees either no table or all four: its creation fails, and
-    // once the winner has committed it finds the database made.
+    // once the winner has committed it finds the database made. Opening the file can meet the
+    // winner's lock too (turning a new file to WAL needs the file alone), so it is retried alike.
     constexpr int kAttempts = 40;
     for (int attempt = 1;; ++attempt) {
-        auto db = Open(settings, false, settings.database == DatabaseKind::Sqlite);
-        const int present = TablesPresent(*db);
-        if (present == 4) return db->Describe();
-        if (present > 0)
-            throw DbError(db->Describe() + " holds only part of the tables FILIAL, CLIENTE, DEPARTAMENTO "
-                          "and DEVOLUCAO; complete it, or remove it to have it created anew");
+        std::string partial;
         try {
-            Transaction transaction(*db);
-            CreateSchema(*db);
-            SeedDemoData(*db, SeedOfClients(kDemoClients));
-            transaction.Commit();
-            return db->Describe() + " (created with demo data)";
+            auto db = Open(settings, false, settings.database == DatabaseKind::Sqlite);
+            const int present = TablesPresent(*db);
+            if (present == 4) return db->Describe();
+            if (present == 0) {
+                Transaction transaction(*db);
+                CreateSchema(*db);
+                SeedDemoData(*db, SeedOfClients(kDemoClients));
+                transaction.Commit();
+                return db->Describe() + " (created with demo data)";
+            }
+            partial = db->Describe();
         } catch (const DbError&) {
             if (attempt == kAttempts) throw;
         }
+        if (!partial.empty())
+            throw DbError(partial + " holds only part of the tables FILIAL, CLIENTE, DEPARTAMENTO "
+                          "and DEVOLUCAO; complete it, or remove it to have it created anew");
         QThread::msleep(250);
     }
 }
