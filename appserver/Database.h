@@ -38,6 +38,11 @@ public:
     // Statements without parameters or results: DDL and transaction control.
     virtual void Execute(std::string_view sql) = 0;
     virtual bool HasTable(std::string_view name) = 0;
+    // Lets the reads that follow share one snapshot of the database until EndSharedRead(),
+    // where a snapshot of each statement's own costs more than the read itself. A no-op where
+    // it does not (PostgreSQL takes a snapshot in shared memory).
+    virtual void BeginSharedRead() {}
+    virtual void EndSharedRead() {}
     // What the connection reaches, for logs and messages; never a password.
     virtual std::string Describe() const = 0;
 };

@@ -85,6 +85,9 @@ Response RdmDevolucao::Call(const pf::wire::CallRequest& call)
     if (call.method == kReportMethod) {
         try {
             Ready();
+            // A report reads many rows for long: it takes a snapshot of its own, fresh, and
+            // holds it no longer than its query.
+            EndSharedRead();
             return CallReport(*db_, call);
         } catch (const DbError& e) {
             queries_.reset();
@@ -110,10 +113,30 @@ Response RdmDevolucao::Call(const pf::wire::CallRequest& call)
                    pf::cp("; os métodos são getVd_Filial, getFiliPesq, GetCliePesq, GetDepPesq e GetRelDevolucao."));
 }
 
+void RdmDevolucao::EndSharedRead()
+{
+    if (!sharedRead_) return;
+    sharedRead_ = false;
+    try {
+        if (db_) db_->EndSharedRead();
+    } catch (const DbError&) {
+        // The connection is of no further use; the next call opens it anew.
+        queries_.reset();
+        db_.reset();
+    }
+}
+
 Response RdmDevolucao::Run(const Method& m, const pf::wire::CallRequest& call)
 {
     try {
         Statement& query = *(Ready().*m.query);
+        const auto now = std::chrono::steady_clock::now();
+        if (sharedRead_ && now - sharedReadSince_ > kSharedReadAge) EndSharedRead();
+        if (!sharedRead_) {
+            db_->BeginSharedRead();
+            sharedRead_ = true;
+            sharedReadSince_ = now;
+        }
         query.Reset();
         // The code is only ever a bound value, whatever characters it holds.
         if (m.arguments) query.BindText(1, pf::toUtf8(call.args[0].asText()));
@@ -127,6 +150,7 @@ Response RdmDevolucao::Run(const Method& m, const pf::wire::CallRequest& call)
         // A broken connection is opened anew at the next call.
         queries_.reset();
         db_.reset();
+        sharedRead_ = false;
         return Rejected(pf::cp("Falha ao ler ") + pf::cp(m.what) + pf::cp(" no banco de dados: ") +
                         pf::fromUtf8Lossy(e.what()));
     } catch (const pf::Exception& e) {

@@ -2,6 +2,7 @@
 #include "Database.h"
 #include "midtier/Wire.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,12 @@ public:
     // reply is [true, data packet].
     pf::wire::Response Call(const pf::wire::CallRequest& call);
 
+    // Calls answered together, before the worker next waits, read one snapshot of the database
+    // (one taken at most kSharedReadAge ago); this ends it, so that the next call sees every
+    // change committed by then. Called whenever the worker is about to wait.
+    void EndSharedRead();
+    static constexpr std::chrono::milliseconds kSharedReadAge{2};
+
 private:
     struct Method;
     struct Queries;
@@ -34,6 +41,8 @@ private:
     Opener open_;
     std::unique_ptr<Connection> db_;
     std::unique_ptr<Queries> queries_;
+    std::chrono::steady_clock::time_point sharedReadSince_;
+    bool sharedRead_ = false;
 };
 
 }  // namespace appserver

@@ -118,7 +118,12 @@ public:
         // over and over.
         if (!o.readOnly) Execute("PRAGMA cache_size = -262144");
     }
-    ~SqliteConnection() override { sqlite3_close_v2(db_); }
+    ~SqliteConnection() override
+    {
+        begin_.reset();
+        commit_.reset();
+        sqlite3_close_v2(db_);
+    }
 
     std::unique_ptr<Statement> Prepare(std::string_view sql) override
     {
@@ -147,9 +152,31 @@ public:
     }
     std::string Describe() const override { return "SQLite database " + path_; }
 
+    // Each read transaction of its own takes and drops a lock on the shared index with two
+    // system calls and checks the file's size with a third; reads made together share one.
+    void BeginSharedRead() override
+    {
+        if (!sqlite3_get_autocommit(db_)) return;
+        Run(begin_, "BEGIN");
+    }
+    void EndSharedRead() override
+    {
+        if (sqlite3_get_autocommit(db_)) return;
+        Run(commit_, "COMMIT");
+    }
+
 private:
+    void Run(std::unique_ptr<Statement>& statement, const char* sql)
+    {
+        if (!statement) statement = Prepare(sql);
+        statement->Reset();
+        statement->Step();
+        statement->Reset();
+    }
+
     std::string path_;
     sqlite3* db_ = nullptr;
+    std::unique_ptr<Statement> begin_, commit_;
 };
 
 }  // namespace

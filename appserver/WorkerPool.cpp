@@ -4,6 +4,8 @@
 #include "Log.h"
 #include "RdmDevolucao.h"
 
+#include <QAbstractEventDispatcher>
+
 #include <malloc.h>
 
 namespace appserver {
@@ -22,6 +24,9 @@ public:
     // Runs in the worker's thread: the connection is made there, where it is used.
     void WarmUp()
     {
+        // Calls that arrive together share a snapshot until the worker waits for more.
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                         [this] { module_.EndSharedRead(); });
         try {
             module_.Connect();
         } catch (const DbError& e) {
