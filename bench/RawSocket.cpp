@@ -74,7 +74,7 @@ std::string RawExchange(int fd, const std::string& frame)
     return reply;
 }
 
-EchoServer::EchoServer(std::size_t requestBytes, std::size_t replyBytes)
+EchoServer::EchoServer(std::size_t requestBytes, std::size_t replyBytes, std::function<void()> beforeReply)
 {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -96,6 +96,7 @@ EchoServer::EchoServer(std::size_t requestBytes, std::size_t replyBytes)
             try {
                 for (;;) {
                     ReceiveExact(fd, request.data(), request.size());
+                    if (beforeReply) beforeReply();
                     SendAll(fd, reply.data(), reply.size());
                 }
             } catch (const std::exception&) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -17,11 +18,11 @@ void ReceiveExact(int fd, char* data, std::size_t size);
 std::string RawExchange(int fd, const std::string& frame);
 
 // A child process that accepts loopback connections one after another and, on each, answers
-// every requestBytes it reads with replyBytes of its own. Started before any thread exists
-// (it forks); stopped by the destructor.
+// every requestBytes it reads with replyBytes of its own, running beforeReply (in the child)
+// first when given. Started before any thread exists (it forks); stopped by the destructor.
 class EchoServer {
 public:
-    EchoServer(std::size_t requestBytes, std::size_t replyBytes);
+    EchoServer(std::size_t requestBytes, std::size_t replyBytes, std::function<void()> beforeReply = {});
     ~EchoServer();
     EchoServer(const EchoServer&) = delete;
     EchoServer& operator=(const EchoServer&) = delete;

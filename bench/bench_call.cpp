@@ -1,5 +1,6 @@
 // One getVd_Filial call as the screen makes it (call, reply check, dataset load), against a
 // raw loopback request/reply of the same byte sizes with a tiny echo server of our own.
+#include "ClientQuery.h"
 #include "Datasets.h"
 #include "Measure.h"
 #include "RawSocket.h"
@@ -10,11 +11,36 @@
 
 #include <QCoreApplication>
 
+#include <sqlite3.h>
+
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 namespace {
 
 constexpr const char* kServerName = "DGX51200.rdmDevolucao";
+
+// The lookup as our server makes it (SQLite's own interface, a snapshot per call, the file
+// mapped), for the floor: what the echo costs once the database's part is added to it.
+std::function<void()> sqliteLookup(const std::string& path)
+{
+    return [path, db = static_cast<sqlite3*>(nullptr), stmt = static_cast<sqlite3_stmt*>(nullptr)]() mutable {
+        if (!db) {
+            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+                sqlite3_exec(db, "PRAGMA query_only = ON; PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr) !=
+                    SQLITE_OK ||
+                sqlite3_prepare_v3(db, bench::kBranchSql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+                throw std::runtime_error("floor: cannot read " + path);
+        }
+        sqlite3_reset(stmt);
+        sqlite3_bind_text(stmt, 1, "0001", 4, SQLITE_STATIC);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            (void)sqlite3_column_text(stmt, 0);
+            (void)sqlite3_column_text(stmt, 1);
+        }
+    };
+}
 
 std::string callFrame(const std::string& branch)
 {
@@ -26,14 +52,17 @@ std::string callFrame(const std::string& branch)
 int main(int argc, char** argv)
 {
     if (bench::WantsHelp(argc, argv)) {
-        std::puts("bench_call --host H --port P [--calls N]\n"
+        std::puts("bench_call --host H --port P --sqlite-path FILE [--calls N]\n"
                   "Median time of one getVd_Filial call on the client side (call, reply check and dataset\n"
-                  "load) against a raw loopback request/reply of the same sizes between two processes.");
+                  "load) against a raw loopback request/reply of the same sizes between two processes; and,\n"
+                  "as the floor of what the machine allows, the same raw exchange with the server's SQLite\n"
+                  "lookup (FILE, the database the server reads) made before each reply.");
         return 0;
     }
     const std::string host = bench::Option(argc, argv, "--host", "127.0.0.1");
     const int port = std::stoi(bench::Option(argc, argv, "--port", "47512"));
     const int calls = std::stoi(bench::Option(argc, argv, "--calls", "4000"));
+    const std::string sqlitePath = bench::Option(argc, argv, "--sqlite-path");
     try {
         // The real sizes, asked of the real server with a raw socket; the echo server forks
         // before Qt starts any thread.
@@ -43,6 +72,8 @@ int main(int argc, char** argv)
         const std::string reply = bench::RawExchange(probe, request);
         bench::RawClose(probe);
         bench::EchoServer echo(request.size(), reply.size());
+        std::optional<bench::EchoServer> withLookup;
+        if (!sqlitePath.empty()) withLookup.emplace(request.size(), reply.size(), sqliteLookup(sqlitePath));
 
         QCoreApplication app(argc, argv);
         pf::TSocketConnection connection;
@@ -57,30 +88,38 @@ int main(int argc, char** argv)
             datasets.branch->SetData(pf::CheckResultServ(r, true, 0));
             return bench::MsSince(start) * 1000;
         };
-        const int raw = bench::RawConnect("127.0.0.1", echo.Port());
         std::string answer(reply.size(), '\0');
-        const auto baseline = [&] {
-            const auto start = bench::Clock::now();
-            bench::SendAll(raw, request.data(), request.size());
-            bench::ReceiveExact(raw, answer.data(), answer.size());
-            return bench::MsSince(start) * 1000;
+        // One raw request/reply on a connected socket, in microseconds.
+        const auto rawExchangeOn = [&](int fd) {
+            return [&, fd] {
+                const auto start = bench::Clock::now();
+                bench::SendAll(fd, request.data(), request.size());
+                bench::ReceiveExact(fd, answer.data(), answer.size());
+                return bench::MsSince(start) * 1000;
+            };
         };
+        const int raw = bench::RawConnect("127.0.0.1", echo.Port());
+        const auto baseline = rawExchangeOn(raw);
         bench::Alternate(calls / 10, ours, baseline);  // warm-up
         const auto [o, b] = bench::Alternate(calls, ours, baseline);
         // Where the time goes: the same call from a raw socket, so that only the server is ours.
         const int direct = bench::RawConnect(host, port);
         bench::RawExchange(direct, pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{kServerName})));
-        const auto [serverOnly, echoAgain] = bench::Alternate(calls, [&] {
-            const auto start = bench::Clock::now();
-            bench::SendAll(direct, request.data(), request.size());
-            bench::ReceiveExact(direct, answer.data(), answer.size());
-            return bench::MsSince(start) * 1000;
-        }, baseline);
+        const auto [serverOnly, echoAgain] = bench::Alternate(calls, rawExchangeOn(direct), baseline);
         bench::RawClose(direct);
         std::printf("  breakdown: raw client to our server %.1f us, raw echo %.1f us\n", serverOnly, echoAgain);
+        std::optional<bench::Figure> floor;
+        if (withLookup) {
+            const int lookup = bench::RawConnect("127.0.0.1", withLookup->Port());
+            const auto [floorTime, echoTime] = bench::Alternate(calls, rawExchangeOn(lookup), baseline);
+            bench::RawClose(lookup);
+            floor = bench::Figure{"floor: raw exchange plus the SQLite lookup alone", 0, floorTime, echoTime, "us"};
+            floor->floor = true;
+        }
         if (datasets.branch->FieldByName("CDFILIAL").AsString() != "0001") throw std::runtime_error("wrong branch read");
         bench::RawClose(raw);
         bench::Report({"getVd_Filial call, client side (median)", 0, o, b, "us", bench::Goal::AtMost, 1.5});
+        if (floor) bench::Report(*floor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_call: %s\n", e.what());
         return 1;
