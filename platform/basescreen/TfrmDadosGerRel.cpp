@@ -11,6 +11,7 @@
 #include "basescreen/ReportProgress.h"
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
+#include "core/FileCache.h"
 #include "forms/Dialogs.h"
 #include "reportkit/ReportDefinition.h"
 #include "reportkit/ReportDocument.h"
@@ -134,7 +135,10 @@ void TfrmDadosGerRel::FormCreate(TComponent*)
         return;
     }
     try {
-        rpddPadrao->SetDefinition(LoadReportDefinition(*path));
+        // Read once per version of the file: the screen opens many times, the definition
+        // changes only when someone edits it.
+        static FileCache<ReportDefinition> definitions;
+        rpddPadrao->SetDefinition(definitions.Get(*path, LoadReportDefinition));
     } catch (const Exception& e) {
         MensErro(e.message(), false);
         return;

@@ -1,6 +1,7 @@
 #include "core/Layout.h"
 
 #include "core/Cp1252.h"
+#include "core/FileCache.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -126,7 +127,7 @@ private:
     std::vector<TComponent*>& created_;
 };
 
-QJsonObject readFile(const std::string& path)
+QJsonObject parseFile(const std::string& path)
 {
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly))
@@ -138,6 +139,13 @@ QJsonObject readFile(const std::string& path)
                         std::to_string(err.offset) + "): " + fromQStringLossy(err.errorString()));
     if (!doc.isObject()) throw Exception(cp("Arquivo de layout '") + path + cp("' não descreve um objeto."));
     return doc.object();
+}
+
+// A screen opens many times in a session: its layout files are parsed once per version.
+QJsonObject readFile(const std::string& path)
+{
+    static FileCache<QJsonObject> parsed;
+    return parsed.Get(path, parseFile);
 }
 
 }  // namespace

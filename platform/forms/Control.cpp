@@ -151,7 +151,9 @@ bool TControl::EffectiveShowHint() const
 
 void TControl::UpdateToolTip()
 {
-    widget_->setToolTip(EffectiveShowHint() ? toQString(hint_) : QString());
+    // Qt tells the widget of every setting, even of the same text.
+    const QString tip = EffectiveShowHint() ? toQString(hint_) : QString();
+    if (widget_->toolTip() != tip) widget_->setToolTip(tip);
     for (TControl* child : children_) child->UpdateToolTip();
 }
 
@@ -246,7 +248,21 @@ void TControl::SetAccessibleName(const std::string& name)
     UpdateAccessibleName();
 }
 
-void TControl::UpdateAccessibleName() { widget_->setAccessibleName(toQString(AccessibleName())); }
+void TControl::UpdateAccessibleName()
+{
+    // Loaded() names it once the layout has given every property the name depends on; each
+    // naming is an accessibility event.
+    if (IsLoading()) return;
+    const QString name = toQString(AccessibleName());
+    if (widget_->accessibleName() != name) widget_->setAccessibleName(name);
+}
+
+void TControl::UpdateAccessibleDescription()
+{
+    if (IsLoading()) return;
+    const QString description = toQString(Name());
+    if (widget_->accessibleDescription() != description) widget_->setAccessibleDescription(description);
+}
 
 void TControl::UpdateFocusPolicy() { widget_->setFocusPolicy(TakesFocus() ? Qt::StrongFocus : Qt::NoFocus); }
 
@@ -323,7 +339,7 @@ void TControl::SetName(const std::string& name)
 {
     TComponent::SetName(name);
     widget_->setObjectName(toQString(name));
-    widget_->setAccessibleDescription(toQString(name));
+    UpdateAccessibleDescription();
 }
 
 void TControl::SetParentComponent(TComponent* parent)
@@ -333,6 +349,7 @@ void TControl::SetParentComponent(TComponent* parent)
 
 void TControl::Loaded()
 {
+    UpdateAccessibleDescription();
     UpdateAccessibleName();
     UpdateToolTip();
     AlignControls();

@@ -127,6 +127,7 @@ protected:
 private:
     friend class ControlEventFilter;
     void UpdateToolTip();
+    void UpdateAccessibleDescription();
     void ParentChanged();
     bool EffectiveShowHint() const;
     void ColorChanged();

@@ -8,7 +8,38 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <map>
+
 namespace pf {
+namespace {
+
+struct CutGlyph {
+    qint64 imageKey = 0;
+    int count = 0;
+    QIcon icon;
+    QSize size;
+};
+
+// Cuts the image into its glyphs with the bottom-left colour left out. The screens show the same
+// few glyphs on many buttons and open many times, so each glyph file is cut once per image read:
+// a changed file reads into a new image (another cache key) and is cut again.
+const CutGlyph& cutGlyph(const std::string& path, const QPixmap& image, int count)
+{
+    static std::map<std::string, CutGlyph> cut;
+    CutGlyph& entry = cut[path];
+    if (entry.imageKey == image.cacheKey() && entry.count == count) return entry;
+    QPixmap masked = image;
+    const QColor transparent = masked.toImage().pixelColor(0, masked.height() - 1);
+    masked.setMask(masked.createMaskFromColor(transparent, Qt::MaskInColor));
+    const int w = masked.width() / count;
+    QIcon icon;
+    icon.addPixmap(masked.copy(0, 0, w, masked.height()), QIcon::Normal);
+    if (count >= 2) icon.addPixmap(masked.copy(w, 0, w, masked.height()), QIcon::Disabled);
+    entry = CutGlyph{image.cacheKey(), count, icon, QSize(w, masked.height())};
+    return entry;
+}
+
+}  // namespace
 
 TSpeedButton::TSpeedButton(TComponent* owner) : QToolButton(nullptr), TControl(owner, this)
 {
@@ -36,9 +67,11 @@ void TSpeedButton::SetCaption(const std::string& caption)
 
 void TSpeedButton::SetGlyph(const std::string& path)
 {
-    if (!path.empty() && QPixmap(toQString(path)).isNull())
+    QPixmap image;
+    if (!path.empty() && !image.load(toQString(path)))
         throw Exception(cp("imagem '") + path + cp("' não encontrada ou ilegível"));
     glyph_ = path;
+    glyphImage_ = image;
     UpdateIcon();
 }
 
@@ -54,23 +87,25 @@ void TSpeedButton::SetLayout(TButtonLayout layout)
     UpdateIcon();
 }
 
+void TSpeedButton::Loaded()
+{
+    TControl::Loaded();
+    UpdateIcon();
+}
+
 void TSpeedButton::UpdateIcon()
 {
+    // Caption, glyph, count and layout each come on their own from a layout: the icon is cut
+    // once they are all there.
+    if (IsLoading()) return;
     if (glyph_.empty()) {
         setIcon(QIcon());
         setToolButtonStyle(Qt::ToolButtonTextOnly);
         return;
     }
-    QPixmap image(toQString(glyph_));
-    // The colour of the bottom-left pixel is the background that does not get drawn.
-    const QColor transparent = image.toImage().pixelColor(0, image.height() - 1);
-    image.setMask(image.createMaskFromColor(transparent, Qt::MaskInColor));
-    const int w = image.width() / numGlyphs_;
-    QIcon icon;
-    icon.addPixmap(image.copy(0, 0, w, image.height()), QIcon::Normal);
-    if (numGlyphs_ >= 2) icon.addPixmap(image.copy(w, 0, w, image.height()), QIcon::Disabled);
-    setIcon(icon);
-    setIconSize(QSize(w, image.height()));
+    const CutGlyph& glyph = cutGlyph(glyph_, glyphImage_, numGlyphs_);
+    setIcon(glyph.icon);
+    setIconSize(glyph.size);
     const bool vertical = layout_ == TButtonLayout::blGlyphTop || layout_ == TButtonLayout::blGlyphBottom;
     setToolButtonStyle(caption_.empty() ? Qt::ToolButtonIconOnly
                                         : vertical ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);

@@ -2,6 +2,7 @@
 #include "core/Api.h"
 #include "forms/Control.h"
 
+#include <QPixmap>
 #include <QToolButton>
 
 namespace pf {
@@ -34,6 +35,7 @@ public:
     virtual void Click();
 
     void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void Loaded() override;
 
 protected:
     std::string DefaultAccessibleName() const override { return caption_; }
@@ -43,6 +45,7 @@ private:
 
     std::string caption_;
     std::string glyph_;
+    QPixmap glyphImage_;  // as read from glyph_, so that changing the count or layout reads no file
     int numGlyphs_ = 1;
     TButtonLayout layout_ = TButtonLayout::blGlyphLeft;
 };

@@ -2,6 +2,8 @@
 #include "core/Layout.h"
 
 #include <QJsonValue>
+#include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -139,3 +141,51 @@ TEST(Components, ChildDestroyedFirstLeavesItsOwner)
 }
 
 }  // namespace
+
+// A screen's layout is read once per version of its file: a file changed since it was read
+// last must be read again, be it longer, shorter or of the same size.
+TEST_F(LayoutTest, AChangedFileIsReadAgain)
+{
+    struct Case {
+        const char* caption;
+        int secondsLater;  // modification time of the rewrite, after the first version's
+    };
+    const Case cases[] = {{"Longer caption", 10}, {"Same", 20}, {"Samf", 30}, {"X", 40}};
+    const auto path = write("screen.json", R"({"object": "f", "class": "TProbe", "Caption": "Same"})");
+    // Files written long ago, as installed ones are, so that their reading is kept.
+    const QDateTime first = QDateTime::currentDateTime().addDays(-1);
+    auto age = [&](int seconds) {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(first.addSecs(seconds), QFileDevice::FileModificationTime));
+    };
+    age(0);
+    {
+        TProbe root;
+        pf::LoadLayouts(root, {path});
+        EXPECT_EQ(root.caption, "Same");
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        write("screen.json", std::string(R"({"object": "f", "class": "TProbe", "Caption": ")") + c.caption + "\"}");
+        age(c.secondsLater);
+        for (int opening = 0; opening < 2; ++opening) {
+            TProbe root;
+            pf::LoadLayouts(root, {path});
+            EXPECT_EQ(root.caption, c.caption);
+        }
+    }
+}
+
+// A file rewritten just now with the same size and within the same tick of the file system's
+// clock carries the same stamp: its reading must not be kept.
+TEST_F(LayoutTest, AFileRewrittenJustNowIsReadEveryTime)
+{
+    const auto path = write("fresh.json", R"({"object": "f", "class": "TProbe", "Caption": "Aaaa"})");
+    for (const char* caption : {"Aaaa", "Bbbb", "Cccc"}) {
+        write("fresh.json", std::string(R"({"object": "f", "class": "TProbe", "Caption": ")") + caption + "\"}");
+        TProbe root;
+        pf::LoadLayouts(root, {path});
+        EXPECT_EQ(root.caption, caption);
+    }
+}

@@ -7,6 +7,8 @@
 #include "forms/RadioButton.h"
 #include "forms/SpeedButton.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 
@@ -140,6 +142,49 @@ TEST_F(ButtonsTest, GlyphHoldsNormalAndDisabledImagesWithTransparentBackground)
     EXPECT_EQ(normal.pixelColor(6, 8), QColor(Qt::yellow));
     EXPECT_EQ(disabled.pixelColor(6, 8), QColor(Qt::gray));
     EXPECT_THROW(sbt->SetGlyph("/nao/existe.png"), pf::Exception);
+}
+
+// Buttons share the cut glyphs: a changed image file or another glyph count must still show
+// the image and count the button now has.
+TEST_F(ButtonsTest, GlyphFollowsAChangedFileAndCount)
+{
+    const std::string path = WriteLayout("shared.png", "");
+    const QDateTime written = QDateTime::currentDateTime().addDays(-1);
+    auto paint = [&](QColor left, QColor right, int secondsLater) {
+        QImage image(32, 16, QImage::Format_RGB32);
+        image.fill(QColor(128, 128, 0));
+        for (int x = 4; x < 12; ++x) image.setPixelColor(x, 8, left);
+        for (int x = 20; x < 28; ++x) image.setPixelColor(x, 8, right);
+        ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(written.addSecs(secondsLater), QFileDevice::FileModificationTime));
+    };
+    struct Case {
+        QColor left, right;
+        int count;
+        int secondsLater;
+        QSize iconSize;
+    };
+    const Case cases[] = {
+        {Qt::yellow, Qt::gray, 2, 0, {16, 16}},
+        {Qt::yellow, Qt::gray, 1, 0, {32, 16}},  // the same file cut another way
+        {Qt::red, Qt::blue, 2, 60, {16, 16}},    // the file changed
+        {Qt::red, Qt::blue, 2, 60, {16, 16}},    // and read again from what is kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left.name().toStdString() + " " + std::to_string(c.count));
+        paint(c.left, c.right, c.secondsLater);
+        pf::TSpeedButton other(form);  // a second button of the same glyph
+        for (pf::TSpeedButton* b : {sbt, &other}) {
+            b->SetNumGlyphs(c.count);
+            b->SetGlyph(path);
+            EXPECT_EQ(b->iconSize(), c.iconSize);
+            const QImage normal = b->icon().pixmap(c.iconSize, QIcon::Normal).toImage();
+            EXPECT_EQ(normal.pixelColor(6, 8), c.left);
+            if (c.count == 2) EXPECT_EQ(b->icon().pixmap(c.iconSize, QIcon::Disabled).toImage().pixelColor(6, 8), c.right);
+        }
+    }
 }
 
 }  // namespace
