@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 namespace pf::link {
 namespace {
@@ -35,9 +37,24 @@ SocketLink::SocketLink(const std::string& host, int port, int timeoutMs)
         Throw(Failure::Connect, Where{host, port, {}, timeoutMs}, why);
     }
     socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // The reply's first bytes are waited for inside the receive itself, bounded by the call
+    // timeout (SO_RCVTIMEO), rather than by a poll before it: one system call fewer per call.
+    // Every other send and receive asks not to wait.
+    const int fd = static_cast<int>(socket_.socketDescriptor());
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 SocketLink::~SocketLink() { socket_.abort(); }
+
+bool SocketLink::SetReceiveTimeout(int fd, int timeoutMs)
+{
+    if (timeoutMs <= 0) return false;
+    if (receiveTimeoutMs_ == timeoutMs) return true;
+    const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return false;
+    receiveTimeoutMs_ = timeoutMs;
+    return true;
+}
 
 bool SocketLink::Usable()
 {
@@ -69,12 +86,14 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
             if (errno != EINTR) Throw(Failure::Network, where, cp(stage) + ": " + std::strerror(errno));
         }
     };
+    bool sendWaited = false;
     for (std::size_t sent = 0; sent < frame.size();) {
         const ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             wait(POLLOUT, "envio");
+            sendWaited = true;
         } else if (errno == EPIPE || errno == ECONNRESET) {
             Throw(Failure::Closed, where);
         } else if (errno != EINTR) {
@@ -86,6 +105,8 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
     // The reply is not there the moment the request has gone: wait for it before the first
     // receive, and again whenever a receive did not fill the room (nothing more was waiting).
     bool waitFirst = true;
+    // After a send that had to wait, the time left is less than the whole timeout.
+    bool blockingFirst = !sendWaited && SetReceiveTimeout(fd, where.timeoutMs);
     for (;;) {
         std::optional<std::string> reply;
         try {
@@ -101,8 +122,15 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
                 Throw(Failure::Invalid, where, e.message());
             }
         }
-        if (waitFirst) wait(POLLIN, "recebimento");
-        const ssize_t n = ::recv(fd, chunk_.data(), chunk_.size(), MSG_DONTWAIT);
+        ssize_t n;
+        if (blockingFirst) {
+            blockingFirst = false;
+            n = ::recv(fd, chunk_.data(), chunk_.size(), 0);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) Throw(Failure::Timeout, where);
+        } else {
+            if (waitFirst) wait(POLLIN, "recebimento");
+            n = ::recv(fd, chunk_.data(), chunk_.size(), MSG_DONTWAIT);
+        }
         waitFirst = n < static_cast<ssize_t>(chunk_.size());
         if (n > 0) {
             reader.Feed(chunk_.data(), static_cast<std::size_t>(n));

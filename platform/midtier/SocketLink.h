@@ -28,7 +28,11 @@ public:
     bool Usable();
 
 private:
+    // Whether the receive timeout is now timeoutMs; set only when it changes.
+    bool SetReceiveTimeout(int fd, int timeoutMs);
+
     QTcpSocket socket_;
+    int receiveTimeoutMs_ = 0;  // what SO_RCVTIMEO holds; 0: never set
     std::vector<char> chunk_ = std::vector<char>(256 * 1024);  // room for what one receive brings
 };
 
