@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <map>
+#include <memory>
 
 namespace pf {
 namespace {
@@ -40,10 +41,45 @@ const char* typeName(const QJsonValue& v)
     throw Exception(cp(std::string("esperado ") + wanted + ", encontrado " + typeName(v)));
 }
 
-bool isReserved(const QString& key)
+// A layout object as the reader walks it: the reserved entries apart and the property names
+// converted once, so that a layout kept between openings is not taken apart again on each.
+struct LayoutNode {
+    QJsonValue object{QJsonValue::Undefined};  // undefined when the file leaves it out
+    QJsonValue className{QJsonValue::Undefined};
+    QJsonValue inherited{QJsonValue::Undefined};
+    std::vector<std::pair<std::string, QJsonValue>> properties;  // in the order the reader meets them
+    std::vector<LayoutNode> children;
+    // Why the rest of 'children' cannot be read: told once the children before it are read.
+    const char* childrenFault = nullptr;
+};
+
+LayoutNode digest(const QJsonObject& obj)
 {
-    return key == u"object" || key == u"class" || key == u"inherited" || key == u"children";
+    LayoutNode node;
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        const QString key = it.key();
+        if (key == u"object") node.object = it.value();
+        else if (key == u"class") node.className = it.value();
+        else if (key == u"inherited") node.inherited = it.value();
+        else if (key != u"children") node.properties.emplace_back(fromQStringLossy(key), it.value());
+    }
+    const QJsonValue children = obj.value(u"children");
+    if (children.isUndefined()) return node;
+    if (!children.isArray()) {
+        node.childrenFault = "'children' deve ser uma lista";
+        return node;
+    }
+    for (const QJsonValue& entry : children.toArray()) {
+        if (!entry.isObject()) {
+            node.childrenFault = "cada item de 'children' deve ser um objeto";
+            break;
+        }
+        node.children.push_back(digest(entry.toObject()));
+    }
+    return node;
 }
+
+using Layout = std::shared_ptr<const LayoutNode>;
 
 class Reader {
 public:
@@ -52,40 +88,35 @@ public:
     {
     }
 
-    void readRootObject(const QJsonObject& obj, bool inherited)
+    void readRootObject(const LayoutNode& node, bool inherited)
     {
         if (inherited) {
-            if (!obj.contains(u"inherited")) fail("", "arquivo derivado sem 'inherited'");
-        } else if (obj.contains(u"inherited")) {
+            if (node.inherited.isUndefined()) fail("", "arquivo derivado sem 'inherited'");
+        } else if (!node.inherited.isUndefined()) {
             fail("", "o primeiro arquivo de layout não pode ser 'inherited'");
         }
-        if (obj.contains(u"object")) root_.SetName(ctx_.Text(obj.value(u"object")));
-        readProperties(root_, obj);
-        readChildren(root_, obj);
+        if (!node.object.isUndefined()) root_.SetName(ctx_.Text(node.object));
+        readProperties(root_, node);
+        readChildren(root_, node);
     }
 
 private:
-    void readChildren(TComponent& parent, const QJsonObject& obj)
+    void readChildren(TComponent& parent, const LayoutNode& node)
     {
-        const QJsonValue children = obj.value(u"children");
-        if (children.isUndefined()) return;
-        if (!children.isArray()) fail(parent.Name(), "'children' deve ser uma lista");
-        for (const QJsonValue& entry : children.toArray()) {
-            if (!entry.isObject()) fail(parent.Name(), "cada item de 'children' deve ser um objeto");
-            readChild(parent, entry.toObject());
-        }
+        for (const LayoutNode& child : node.children) readChild(parent, child);
+        if (node.childrenFault) fail(parent.Name(), node.childrenFault);
     }
 
-    void readChild(TComponent& parent, const QJsonObject& obj)
+    void readChild(TComponent& parent, const LayoutNode& node)
     {
         TComponent* c = nullptr;
-        if (obj.contains(u"inherited")) {
-            const std::string name = ctx_.Text(obj.value(u"inherited"));
+        if (!node.inherited.isUndefined()) {
+            const std::string name = ctx_.Text(node.inherited);
             c = root_.FindComponent(name);
             if (!c) fail(name, "componente herdado inexistente");
         } else {
-            const std::string name = ctx_.Text(obj.value(u"object"));
-            const std::string cls = ctx_.Text(obj.value(u"class"));
+            const std::string name = ctx_.Text(node.object);
+            const std::string cls = ctx_.Text(node.className);
             if (name.empty()) fail(parent.Name(), "componente sem 'object'");
             if (root_.FindComponent(name)) fail(name, "nome de componente repetido");
             try {
@@ -98,17 +129,15 @@ private:
             created_.push_back(c);
             c->SetParentComponent(&parent);
         }
-        readProperties(*c, obj);
-        readChildren(*c, obj);
+        readProperties(*c, node);
+        readChildren(*c, node);
     }
 
-    void readProperties(TComponent& c, const QJsonObject& obj)
+    void readProperties(TComponent& c, const LayoutNode& node)
     {
-        for (auto it = obj.begin(); it != obj.end(); ++it) {
-            if (isReserved(it.key())) continue;
-            const std::string prop = fromQStringLossy(it.key());
+        for (const auto& [prop, value] : node.properties) {
             try {
-                c.ReadProperty(prop, it.value(), ctx_);
+                c.ReadProperty(prop, value, ctx_);
             } catch (const Exception& e) {
                 fail(c.Name(), "propriedade '" + prop + "': " + e.message());
             }
@@ -127,7 +156,7 @@ private:
     std::vector<TComponent*>& created_;
 };
 
-QJsonObject parseFile(const std::string& path)
+Layout parseFile(const std::string& path)
 {
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly))
@@ -138,13 +167,13 @@ QJsonObject parseFile(const std::string& path)
         throw Exception(cp("Arquivo de layout '") + path + cp("' inválido (posição ") +
                         std::to_string(err.offset) + "): " + fromQStringLossy(err.errorString()));
     if (!doc.isObject()) throw Exception(cp("Arquivo de layout '") + path + cp("' não descreve um objeto."));
-    return doc.object();
+    return std::make_shared<const LayoutNode>(digest(doc.object()));
 }
 
 // A screen opens many times in a session: its layout files are parsed once per version.
-QJsonObject readFile(const std::string& path)
+Layout readFile(const std::string& path)
 {
-    static FileCache<QJsonObject> parsed;
+    static FileCache<Layout> parsed;
     return parsed.Get(path, parseFile);
 }
 
@@ -242,7 +271,7 @@ void LoadLayouts(TComponent& root, const std::vector<std::string>& paths)
     try {
         for (size_t i = 0; i < paths.size(); ++i) {
             contexts.push_back(std::make_unique<LayoutContext>(root, paths[i]));
-            Reader(root, *contexts.back(), created).readRootObject(readFile(paths[i]), i > 0);
+            Reader(root, *contexts.back(), created).readRootObject(*readFile(paths[i]), i > 0);
         }
         for (auto& ctx : contexts) ctx->ResolveReferences();
     } catch (...) {

@@ -197,7 +197,9 @@ void TControl::SetFont(const TFont& font)
 void TControl::SetParentFont(bool fromParent)
 {
     if (!fromParent) {
-        SetFont(Font());
+        // A control that has its own font keeps it as it is: layouts give ParentFont false
+        // right after the Font it goes with.
+        if (!ownFont_) SetFont(Font());
         return;
     }
     ownFont_.reset();
