@@ -6,7 +6,13 @@
 
 #include <QHostAddress>
 
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -52,7 +58,7 @@ ClientSession::ClientSession(qintptr descriptor, RdmDevolucao& module, const Ses
     });
 
     if (!limits_.admission->tls) {
-        Adopt(descriptor);
+        AdoptPlain(static_cast<int>(descriptor));
         return;
     }
     // The socket goes to TLS only once its first byte shows a handshake: a plain client is told
@@ -74,27 +80,66 @@ ClientSession::ClientSession(qintptr descriptor, RdmDevolucao& module, const Ses
     frameTimer_.start(limits_.callTimeoutMs);
 }
 
+ClientSession::~ClientSession()
+{
+    if (fd_ >= 0) ClosePlain();
+}
+
+void ClientSession::AdoptPlain(int fd)
+{
+    fd_ = fd;
+    const int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    peer_ = PeerOf(fd_);
+    LogLine("open " + peer_);
+    readable_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(readable_, &QSocketNotifier::activated, this, &ClientSession::Process);
+    writable_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
+    writable_->setEnabled(false);
+    connect(writable_, &QSocketNotifier::activated, this, &ClientSession::Drain);
+    if (limits_.idleTimeoutS > 0) idleTimer_.start(limits_.idleTimeoutS * 1000);
+}
+
 void ClientSession::Adopt(qintptr descriptor)
 {
-    const bool tls = limits_.admission->tls;
-    // Unbuffered: a reply goes to the kernel within write(), not at the next turn of the event
-    // loop, and nothing is read ahead of the request being handled. TLS needs its own buffers.
-    if (!socket_.setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState,
-                                     tls ? QIODevice::ReadWrite : QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+    // TLS needs Qt's buffers: records are not frames.
+    if (!socket_.setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
         LogLine("cannot take over a new connection: " + socket_.errorString().toStdString());
         Finished();
         return;
     }
     socket_.setReadBufferSize(kReadAhead);
     socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    if (tls) {
-        socket_.setSslConfiguration(limits_.admission->tlsConfig);
-        socket_.startServerEncryption();
-        return;
+    socket_.setSslConfiguration(limits_.admission->tlsConfig);
+    socket_.startServerEncryption();
+}
+
+ClientSession::Received ClientSession::ReadSome()
+{
+    // Shared by the sessions of one worker: thousands of idle connections keep no buffer each.
+    thread_local std::vector<char> buffer(64 * 1024);
+    Received r;
+    std::size_t got = 0;
+    if (fd_ < 0) {
+        const qint64 n = socket_.read(buffer.data(), static_cast<qint64>(buffer.size()));
+        if (n > 0) got = static_cast<std::size_t>(n);
+    } else {
+        ssize_t n;
+        do n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            if (n < 0) closeReason_ = std::string("connection failed: ") + std::strerror(errno);
+            r.closed = true;
+            return r;
+        }
+        if (n > 0) got = static_cast<std::size_t>(n);
     }
-    peer_ = socket_.peerAddress().toString().toStdString() + ":" + std::to_string(socket_.peerPort());
-    LogLine("open " + peer_);
-    if (limits_.idleTimeoutS > 0) idleTimer_.start(limits_.idleTimeoutS * 1000);
+    r.drained = got < buffer.size();
+    if (got > 0) {
+        reader_.Feed(buffer.data(), got);
+        if (limits_.idleTimeoutS > 0) idleTimer_.start(limits_.idleTimeoutS * 1000);
+    }
+    return r;
 }
 
 void ClientSession::Greeted()
@@ -150,19 +195,19 @@ bool ClientSession::Admitted(const pf::wire::Request& request)
     return false;
 }
 
-bool ClientSession::Backlogged() const
+std::size_t ClientSession::Pending() const
 {
-    return socket_.bytesToWrite() > static_cast<qint64>(limits_.maxFrameBytes);
+    return fd_ >= 0 ? outgoing_.size() - outgoingAt_ : static_cast<std::size_t>(socket_.bytesToWrite());
 }
+
+bool ClientSession::Backlogged() const { return Pending() > limits_.maxFrameBytes; }
 
 void ClientSession::Process()
 {
+    // A frame already buffered is answered before anything more is read; once the kernel has
+    // given all it had, the notifier says when more comes.
+    bool drained = false;
     while (!closing_ && !Backlogged()) {
-        const QByteArray data = socket_.read(kReadAhead);
-        if (!data.isEmpty()) {
-            reader_.Feed(data.constData(), static_cast<std::size_t>(data.size()));
-            if (limits_.idleTimeoutS > 0) idleTimer_.start(limits_.idleTimeoutS * 1000);
-        }
         std::optional<std::string> payload;
         try {
             payload = reader_.Next();
@@ -171,7 +216,13 @@ void ClientSession::Process()
             return;
         }
         if (!payload) {
-            if (data.isEmpty()) break;
+            if (drained) break;
+            const Received r = ReadSome();
+            if (r.closed) {
+                Close(closeReason_, false);
+                return;
+            }
+            drained = r.drained;
             continue;
         }
         pf::wire::Request request;
@@ -186,9 +237,12 @@ void ClientSession::Process()
             return;
         }
         if (!Admitted(request)) return;
-        Send(handler_.Handle(request), RequestHandler::Describe(request));
+        Send(handler_.Handle(request), {}, &request);
     }
     if (closing_) return;
+    // Replies waiting for a peer that does not read them: nothing more is read from it until
+    // they have gone, or the level-triggered notifier would fire without end.
+    if (readable_) readable_->setEnabled(!Backlogged());
     // Only the arrival of a request is timed, not a pause while our replies drain.
     if (reader_.Buffered() > 0 && !Backlogged()) {
         if (!frameTimer_.isActive()) frameTimer_.start(limits_.callTimeoutMs);
@@ -197,16 +251,19 @@ void ClientSession::Process()
     }
 }
 
-void ClientSession::Send(const pf::wire::Response& response, const std::string& what)
+void ClientSession::Send(const pf::wire::Response& response, const std::string& what,
+                         const pf::wire::Request* request)
 {
+    // What the request was is written out only for a log line.
+    const auto described = [&] { return request ? RequestHandler::Describe(*request) : what; };
     std::string refusal;
-    if (IsRefusal(response, refusal)) LogLine("refused " + peer_ + " " + what + ": " + pf::toUtf8(refusal));
+    if (IsRefusal(response, refusal)) LogLine("refused " + peer_ + " " + described() + ": " + pf::toUtf8(refusal));
     std::string frame;
     try {
         frame = pf::wire::EncodeResponseFrame(response, limits_.maxFrameBytes);
     } catch (const pf::Exception& e) {
         // Too large for the frame limit: the client hears why instead of waiting.
-        LogLine("refused " + peer_ + " " + what + ": reply over max_frame_bytes");
+        LogLine("refused " + peer_ + " " + described() + ": reply over max_frame_bytes");
         pf::wire::Response tooLarge;
         tooLarge.ok = false;
         tooLarge.errorMessage = pf::cp("A resposta excede o limite de ") +
@@ -214,16 +271,84 @@ void ClientSession::Send(const pf::wire::Response& response, const std::string& 
                                 pf::cp(" bytes do servidor (max_frame_bytes).");
         frame = pf::wire::Frame(pf::wire::EncodeResponse(tooLarge), limits_.maxFrameBytes);
     }
-    // A reply that fits the kernel's buffer goes out here and now, instead of waiting in Qt's
-    // buffer for the next turn of the event loop; only what the kernel cannot take waits there,
-    // and once something waits every later byte queues behind it, to keep the order.
+    Write(frame.data(), frame.size());
+}
+
+void ClientSession::Write(const char* data, std::size_t size)
+{
+    if (fd_ < 0) {
+        socket_.write(data, static_cast<qint64>(size));
+        return;
+    }
+    // What the kernel takes goes out now; the rest waits, and everything after it queues
+    // behind it, to keep the order.
     std::size_t sent = 0;
-    if (socket_.bytesToWrite() == 0 && !socket_.isEncrypted()) {
-        const ssize_t n = ::send(static_cast<int>(socket_.socketDescriptor()), frame.data(), frame.size(),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (Pending() == 0) {
+        ssize_t n;
+        do n = ::send(fd_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            Close(std::string("connection failed: ") + std::strerror(errno), false);
+            return;
+        }
         if (n > 0) sent = static_cast<std::size_t>(n);
     }
-    if (sent < frame.size()) socket_.write(frame.data() + sent, static_cast<qint64>(frame.size() - sent));
+    if (sent == size) return;
+    if (outgoingAt_ == outgoing_.size()) {
+        outgoing_.clear();
+        outgoingAt_ = 0;
+    }
+    outgoing_.append(data + sent, size - sent);
+    writable_->setEnabled(true);
+}
+
+void ClientSession::Drain()
+{
+    while (outgoingAt_ < outgoing_.size()) {
+        const ssize_t n = ::send(fd_, outgoing_.data() + outgoingAt_, outgoing_.size() - outgoingAt_,
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            outgoingAt_ += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;  // the notifier says when there is room again
+        } else {
+            // The connection is gone: closed at once, even where it was being flushed.
+            const std::string reason = std::string("connection failed: ") + std::strerror(errno);
+            flushing_ = false;
+            if (!closing_) {
+                Close(reason, false);
+            } else {
+                ClosePlain();
+                Finished();
+            }
+            return;
+        }
+    }
+    outgoing_.clear();
+    outgoingAt_ = 0;
+    writable_->setEnabled(false);
+    if (flushing_) {
+        ClosePlain();
+        Finished();
+        return;
+    }
+    // Replies have drained: requests that waited meanwhile are answered now.
+    if (!closing_) Process();
+}
+
+void ClientSession::ClosePlain()
+{
+    // The notifiers stop watching before the descriptor goes; they are deleted later, since
+    // this may run inside one of their signals.
+    for (QSocketNotifier** n : {&readable_, &writable_}) {
+        (*n)->setEnabled(false);
+        (*n)->deleteLater();
+        *n = nullptr;
+    }
+    ::close(fd_);
+    fd_ = -1;
 }
 
 void ClientSession::Close(const std::string& reason, bool flush)
@@ -237,6 +362,16 @@ void ClientSession::Close(const std::string& reason, bool flush)
         greeting_.reset();
         ::close(pendingFd_);
         pendingFd_ = -1;
+        Finished();
+        return;
+    }
+    if (fd_ >= 0) {
+        readable_->setEnabled(false);
+        if (flush && Pending() > 0) {
+            flushing_ = true;  // Drain closes it once the replies have gone
+            return;
+        }
+        ClosePlain();
         Finished();
         return;
     }

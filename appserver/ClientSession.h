@@ -24,23 +24,45 @@ struct SessionLimits {
 // One client connection, living in the thread of the worker that owns the module: reads
 // frames, answers them in order, and closes the connection on input it cannot trust.
 // Deletes itself once the connection is closed.
+//
+// A plain connection is read and written on its descriptor directly, watched by notifiers of
+// its own: Qt's socket would ask the kernel how much there is to read before every read, and
+// pass each through its buffers. TLS connections go through QSslSocket.
 class ClientSession : public QObject {
 public:
     ClientSession(qintptr descriptor, RdmDevolucao& module, const SessionLimits& limits,
                   QObject* parent);
+    ~ClientSession() override;
 
 private:
+    struct Received {
+        bool drained = true;  // the kernel had nothing more to give
+        bool closed = false;  // the peer closed or reset the connection
+    };
     void Adopt(qintptr descriptor);
+    void AdoptPlain(int fd);
+    Received ReadSome();
+    void Write(const char* data, std::size_t size);
+    void Drain();
+    std::size_t Pending() const;
+    void ClosePlain();
     void Greeted();
     void RefusePlain(const std::string& message);
     bool Admitted(const pf::wire::Request& request);
     void Process();
-    void Send(const pf::wire::Response& response, const std::string& what);
+    // what names the request for the log; a request given names itself, only when logged.
+    void Send(const pf::wire::Response& response, const std::string& what, const pf::wire::Request* request = nullptr);
     void Close(const std::string& reason, bool flush);
     void Finished();
     bool Backlogged() const;
 
-    QSslSocket socket_;  // plain unless the admission asks for TLS
+    QSslSocket socket_;  // TLS connections only
+    int fd_ = -1;        // a plain connection
+    QSocketNotifier* readable_ = nullptr;  // children, deleted late: either may be signalling
+    QSocketNotifier* writable_ = nullptr;
+    std::string outgoing_;         // what the kernel could not take yet, from outgoingAt_
+    std::size_t outgoingAt_ = 0;
+    bool flushing_ = false;        // closing once outgoing_ has gone
     std::unique_ptr<QSocketNotifier> greeting_;  // waits for a TLS client's first bytes
     int pendingFd_ = -1;                         // the connection until it is known to be TLS
     pf::wire::FrameReader reader_;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using pf::Variant;
 
@@ -79,6 +81,46 @@ TEST_F(ServerProtocol, UnknownMethodsAndWrongArgumentsAreRefusedAndTheConnection
     }
     const std::string log = server_->Log();
     EXPECT_NE(log.find("refused 127.0.0.1:"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// A frame limit small enough that the replies asked at once outgrow it: the server then stops
+// reading until they have gone.
+class PipelinedRequests : public SharedServer<PipelinedRequests> {
+public:
+    static std::vector<std::string> ServerArguments() { return {"--max-frame-bytes", "1000000"}; }
+};
+
+// Requests sent at once, with replies far larger than the socket buffers hold: the server
+// queues what the kernel cannot take and stops reading until it has gone, and still answers
+// every request, whole and in the order asked, once the client reads.
+TEST_F(PipelinedRequests, AreAllAnsweredInOrderThoughTheRepliesOutgrowTheBuffers)
+{
+    auto client = OpenClient();
+    client->LimitReceiveBuffer(64 * 1024);
+    const std::size_t clients = AcceptedPacket(client->Call("GetCliePesq")).RowCount();
+    const std::vector<Variant> branches = {Variant("0003"), Variant("0001"), Variant("0002")};
+    std::string burst;
+    constexpr int kRounds = 40;  // each round a client list of some hundred kilobytes, then a branch
+    for (int i = 0; i < kRounds; ++i) {
+        burst += pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::CallRequest{"GetCliePesq", {}}));
+        burst += pf::wire::Frame(
+            pf::wire::EncodeRequest(pf::wire::CallRequest{"getVd_Filial", {branches[i % branches.size()]}}));
+    }
+    client->SendRaw(burst);
+    // The client reads only later: the server meets a full socket and stops reading meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < kRounds; ++i) {
+        SCOPED_TRACE("round " + std::to_string(i));
+        ASSERT_EQ(AcceptedPacket(client->Receive()).RowCount(), clients);
+        const pf::DataPacket branch = AcceptedPacket(client->Receive());
+        ASSERT_EQ(branch.RowCount(), 1u);
+        EXPECT_EQ(branch.Text(0, branch.FieldIndex("CDFILIAL")), branches[i % branches.size()].asText());
+    }
+    ExpectServes(*client);
 }
 
 }  // namespace

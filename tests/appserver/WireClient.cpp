@@ -68,6 +68,11 @@ pf::wire::Response WireClient::Call(const std::string& method, std::vector<pf::V
     return Send(pf::wire::CallRequest{method, std::move(args)});
 }
 
+void WireClient::LimitReceiveBuffer(int bytes)
+{
+    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
 bool WireClient::ClosedWithin(std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

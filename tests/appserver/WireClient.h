@@ -22,6 +22,8 @@ public:
     pf::wire::Response Call(const std::string& method, std::vector<pf::Variant> args = {});
 
     void SendRaw(std::string_view bytes);
+    // Keeps the kernel from holding more than about this much of what the server sends.
+    void LimitReceiveBuffer(int bytes);
     pf::wire::Response Receive();  // the next response
     // True when the server closes the connection within the timeout.
     bool ClosedWithin(std::chrono::milliseconds timeout);
