@@ -30,6 +30,16 @@ void Report(const Figure& f)
     std::fflush(stdout);
 }
 
+std::vector<double> TakeTurns(int runs, const std::vector<std::function<double()>>& measurements)
+{
+    std::vector<std::vector<double>> times(measurements.size());
+    for (int i = 0; i < runs; ++i)
+        for (std::size_t m = 0; m < measurements.size(); ++m) times[m].push_back(measurements[m]());
+    std::vector<double> medians;
+    for (auto& t : times) medians.push_back(Median(std::move(t)));
+    return medians;
+}
+
 std::size_t HeapInUse()
 {
     malloc_trim(0);

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ std::pair<double, double> Alternate(int runs, Ours&& ours, Baseline&& baseline)
     }
     return {Median(a), Median(b)};
 }
+
+// The same for any number of measurements, each run in turn; their medians, in order.
+std::vector<double> TakeTurns(int runs, const std::vector<std::function<double()>>& measurements);
 
 // Bytes in use on the heap, after handing back what is free: what a step keeps is the
 // difference around it.

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -100,20 +101,22 @@ int main(int argc, char** argv)
         };
         const int raw = bench::RawConnect("127.0.0.1", echo.Port());
         const auto baseline = rawExchangeOn(raw);
-        bench::Alternate(calls / 10, ours, baseline);  // warm-up
-        const auto [o, b] = bench::Alternate(calls, ours, baseline);
-        // Where the time goes: the same call from a raw socket, so that only the server is ours.
+        // Where the time goes: the same call from a raw socket, so that only the server is ours;
+        // and the floor. All four take turns, so that each sees the same state of the machine.
         const int direct = bench::RawConnect(host, port);
         bench::RawExchange(direct, pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{kServerName})));
-        const auto [serverOnly, echoAgain] = bench::Alternate(calls, rawExchangeOn(direct), baseline);
+        const int lookup = withLookup ? bench::RawConnect("127.0.0.1", withLookup->Port()) : -1;
+        std::vector<std::function<double()>> turns{ours, baseline, rawExchangeOn(direct)};
+        if (lookup >= 0) turns.push_back(rawExchangeOn(lookup));
+        bench::TakeTurns(calls / 10, turns);  // warm-up
+        const std::vector<double> medians = bench::TakeTurns(calls, turns);
+        const double o = medians[0], b = medians[1];
+        std::printf("  breakdown: raw client to our server %.1f us, raw echo %.1f us\n", medians[2], b);
         bench::RawClose(direct);
-        std::printf("  breakdown: raw client to our server %.1f us, raw echo %.1f us\n", serverOnly, echoAgain);
         std::optional<bench::Figure> floor;
-        if (withLookup) {
-            const int lookup = bench::RawConnect("127.0.0.1", withLookup->Port());
-            const auto [floorTime, echoTime] = bench::Alternate(calls, rawExchangeOn(lookup), baseline);
+        if (lookup >= 0) {
             bench::RawClose(lookup);
-            floor = bench::Figure{"floor: raw exchange plus the SQLite lookup alone", 0, floorTime, echoTime, "us"};
+            floor = bench::Figure{"floor: raw exchange plus the SQLite lookup alone", 0, medians[3], b, "us"};
             floor->floor = true;
         }
         if (datasets.branch->FieldByName("CDFILIAL").AsString() != "0001") throw std::runtime_error("wrong branch read");
