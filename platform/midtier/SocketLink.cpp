@@ -1,6 +1,7 @@
 #include "midtier/SocketLink.h"
 
 #include "core/Cp1252.h"
+#include "midtier/LinkFrames.h"
 
 #include <QDeadlineTimer>
 
@@ -15,12 +16,6 @@ namespace pf::link {
 namespace {
 
 std::string socketError(const QTcpSocket& s) { return fromQStringLossy(s.errorString()); }
-
-int remaining(const QDeadlineTimer& deadline)
-{
-    const qint64 ms = deadline.remainingTime();
-    return ms < 0 ? 0 : static_cast<int>(ms);
-}
 
 }  // namespace
 
@@ -67,12 +62,7 @@ bool SocketLink::Usable()
 
 wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t maxFrame, const Where& where)
 {
-    std::string frame;
-    try {
-        frame = wire::Frame(payload, maxFrame);
-    } catch (const wire::WireError& e) {
-        Throw(Failure::TooLarge, where, e.message());
-    }
+    const std::string frame = FramedRequest(payload, maxFrame, where);
     const QDeadlineTimer deadline(where.timeoutMs);
     // The socket's own descriptor, without Qt's buffers or notifiers: a call is one send and one
     // or a few receives, each waiting at most until the deadline.
@@ -80,7 +70,7 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
     const auto wait = [&](short events, const char* stage) {
         pollfd p{fd, events, 0};
         for (;;) {
-            const int ready = ::poll(&p, 1, remaining(deadline));
+            const int ready = ::poll(&p, 1, RemainingMs(deadline));
             if (ready > 0) return;
             if (ready == 0) Throw(Failure::Timeout, where);
             if (errno != EINTR) Throw(Failure::Network, where, cp(stage) + ": " + std::strerror(errno));
@@ -108,20 +98,7 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
     // After a send that had to wait, the time left is less than the whole timeout.
     bool blockingFirst = !sendWaited && SetReceiveTimeout(fd, where.timeoutMs);
     for (;;) {
-        std::optional<std::string> reply;
-        try {
-            reply = reader.Next();
-        } catch (const wire::WireError& e) {
-            Throw(Failure::Invalid, where, e.message());
-        }
-        if (reply) {
-            if (reader.Buffered() != 0) Throw(Failure::Invalid, where, cp("bytes a mais depois da resposta"));
-            try {
-                return wire::DecodeResponse(*reply);
-            } catch (const wire::WireError& e) {
-                Throw(Failure::Invalid, where, e.message());
-            }
-        }
+        if (std::optional<wire::Response> reply = CompleteReply(reader, where)) return std::move(*reply);
         ssize_t n;
         if (blockingFirst) {
             blockingFirst = false;

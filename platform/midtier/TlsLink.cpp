@@ -1,6 +1,7 @@
 #include "midtier/TlsLink.h"
 
 #include "core/Cp1252.h"
+#include "midtier/LinkFrames.h"
 
 #include <QDeadlineTimer>
 #include <QSslCertificate>
@@ -8,12 +9,6 @@
 
 namespace pf::link {
 namespace {
-
-int remaining(const QDeadlineTimer& deadline)
-{
-    const qint64 ms = deadline.remainingTime();
-    return ms < 0 ? 0 : static_cast<int>(ms);
-}
 
 std::string handshakeErrors(const QSslSocket& s)
 {
@@ -43,7 +38,7 @@ TlsLink::TlsLink(const std::string& host, int port, const std::string& caFile, i
     socket_.setSslConfiguration(config);
     const QDeadlineTimer deadline(timeoutMs);
     socket_.connectToHostEncrypted(toQString(host), static_cast<quint16>(port));
-    if (!socket_.waitForEncrypted(remaining(deadline))) {
+    if (!socket_.waitForEncrypted(RemainingMs(deadline))) {
         const std::string why = socket_.error() == QAbstractSocket::SocketTimeoutError
                                     ? cp("sem resposta em ") + Seconds(timeoutMs)
                                     : cp("conexão segura (TLS) recusada: ") + handshakeErrors(socket_);
@@ -65,12 +60,7 @@ bool TlsLink::Usable()
 
 wire::Response TlsLink::Exchange(const std::string& payload, std::uint32_t maxFrame, const Where& where)
 {
-    std::string frame;
-    try {
-        frame = wire::Frame(payload, maxFrame);
-    } catch (const wire::WireError& e) {
-        Throw(Failure::TooLarge, where, e.message());
-    }
+    const std::string frame = FramedRequest(payload, maxFrame, where);
     const QDeadlineTimer deadline(where.timeoutMs);
     const auto failed = [&] {
         if (socket_.state() != QAbstractSocket::ConnectedState) Throw(Failure::Closed, where);
@@ -81,26 +71,13 @@ wire::Response TlsLink::Exchange(const std::string& payload, std::uint32_t maxFr
     if (socket_.write(frame.data(), static_cast<qint64>(frame.size())) != static_cast<qint64>(frame.size()))
         failed();
     while (socket_.encryptedBytesToWrite() > 0 || socket_.bytesToWrite() > 0)
-        if (!socket_.waitForBytesWritten(remaining(deadline))) failed();
+        if (!socket_.waitForBytesWritten(RemainingMs(deadline))) failed();
 
     wire::FrameReader reader(maxFrame);
     for (;;) {
-        std::optional<std::string> reply;
-        try {
-            reply = reader.Next();
-        } catch (const wire::WireError& e) {
-            Throw(Failure::Invalid, where, e.message());
-        }
-        if (reply) {
-            if (reader.Buffered() != 0 || socket_.bytesAvailable() > 0)
-                Throw(Failure::Invalid, where, cp("bytes a mais depois da resposta"));
-            try {
-                return wire::DecodeResponse(*reply);
-            } catch (const wire::WireError& e) {
-                Throw(Failure::Invalid, where, e.message());
-            }
-        }
-        if (socket_.bytesAvailable() == 0 && !socket_.waitForReadyRead(remaining(deadline))) failed();
+        if (std::optional<wire::Response> reply = CompleteReply(reader, where, socket_.bytesAvailable() > 0))
+            return std::move(*reply);
+        if (socket_.bytesAvailable() == 0 && !socket_.waitForReadyRead(RemainingMs(deadline))) failed();
         const QByteArray data = socket_.readAll();
         reader.Feed(data.constData(), static_cast<std::size_t>(data.size()));
     }

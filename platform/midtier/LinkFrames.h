@@ -1,0 +1,26 @@
+#pragma once
+#include "midtier/LinkFailure.h"
+#include "midtier/Wire.h"
+
+#include <QDeadlineTimer>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the plain and the TLS link do alike around one exchange: frame the request, take the
+// reply out of what has come, and say what went wrong in the terms of LinkFailure.
+namespace pf::link {
+
+// The request framed; a request over the frame limit is Failure::TooLarge.
+std::string FramedRequest(const std::string& payload, std::uint32_t maxFrame, const Where& where);
+
+// The reply once the reader holds all of it, else nothing yet. A frame that breaks the
+// protocol, a reply that does not decode, or bytes after the reply (moreArrived: bytes the
+// reader has not been given) are Failure::Invalid.
+std::optional<wire::Response> CompleteReply(wire::FrameReader& reader, const Where& where, bool moreArrived = false);
+
+// Milliseconds left before the deadline, never negative.
+int RemainingMs(const QDeadlineTimer& deadline);
+
+}  // namespace pf::link
