@@ -72,7 +72,10 @@ bool TMaskEdit::FitsMask(const QString& display) const
 
 void TMaskEdit::ShowDisplay(const std::string& display, int cursor)
 {
-    setText(toQString(display));
+    // Qt lays the text out anew on every setting; a layout's mask, case and length, and a
+    // clearing of what is already blank, show the same text again.
+    const QString shown = toQString(display);
+    if (text() != shown) setText(shown);
     setCursorPosition(cursor);
     TextMayHaveChanged();
 }

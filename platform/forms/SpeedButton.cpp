@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Layout.h"
+#include "forms/ImageFiles.h"
 #include "forms/LayoutEnums.h"
 
 #include <QBitmap>
@@ -25,7 +26,9 @@ struct CutGlyph {
 // a changed file reads into a new image (another cache key) and is cut again.
 const CutGlyph& cutGlyph(const std::string& path, const QPixmap& image, int count)
 {
-    static std::map<std::string, CutGlyph> cut;
+    // Never destroyed: icons must not outlive the application object, and static destruction
+    // comes after it.
+    static auto& cut = *new std::map<std::string, CutGlyph>;
     CutGlyph& entry = cut[path];
     if (entry.imageKey == image.cacheKey() && entry.count == count) return entry;
     QPixmap masked = image;
@@ -68,7 +71,7 @@ void TSpeedButton::SetCaption(const std::string& caption)
 void TSpeedButton::SetGlyph(const std::string& path)
 {
     QPixmap image;
-    if (!path.empty() && !image.load(toQString(path)))
+    if (!path.empty() && (image = ReadImage(path)).isNull())
         throw Exception(cp("imagem '") + path + cp("' não encontrada ou ilegível"));
     glyph_ = path;
     glyphImage_ = image;

@@ -3,6 +3,7 @@
 #include "core/Cp1252.h"
 #include "core/DateUtils.h"
 #include "core/Layout.h"
+#include "forms/ImageFiles.h"
 #include "utils/Errors.h"
 
 #include <QAction>
@@ -124,7 +125,7 @@ void TDateEditPlus::SetNomeSemana(const std::vector<std::string>& names)
 void TDateEditPlus::SetButtonBitmap(const std::string& path)
 {
     QPixmap image;
-    if (!path.empty() && !image.load(toQString(path)))
+    if (!path.empty() && (image = ReadImage(path)).isNull())
         throw Exception(cp("Imagem do botão do calendário não encontrada ou ilegível: '") + path + "'.");
     buttonBitmap_ = path;
     dropDownAction_->setIcon(path.empty() ? defaultDropDownIcon(style()) : QIcon(image));

@@ -3,6 +3,7 @@
 #include "StandardLayout.h"
 
 #include "core/Exceptions.h"
+#include "forms/ImageFiles.h"
 #include "forms/KeyCodes.h"
 #include "forms/RadioButton.h"
 #include "forms/SpeedButton.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+
+#include <optional>
 
 using namespace forms_test;
 
@@ -185,6 +188,41 @@ TEST_F(ButtonsTest, GlyphFollowsAChangedFileAndCount)
             if (c.count == 2) EXPECT_EQ(b->icon().pixmap(c.iconSize, QIcon::Disabled).toImage().pixelColor(6, 8), c.right);
         }
     }
+}
+
+// Images are kept between readings: a file changed since, or one changed just now (whose
+// stamp may not show a second change), must give its current picture.
+using ReadImageTest = GuiTest;
+
+TEST_F(ReadImageTest, GivesTheFilesCurrentPicture)
+{
+    const std::string path = WriteLayout("picture.png", "");
+    auto paint = [&](QColor colour, std::optional<int> hoursAgo) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+        if (!hoursAgo) return;
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600 * *hoursAgo),
+                                  QFileDevice::FileModificationTime));
+    };
+    struct Case {
+        QColor colour;
+        std::optional<int> hoursAgo;  // none: written just now
+    };
+    const Case cases[] = {{Qt::red, 5}, {Qt::red, 5}, {Qt::blue, 4}, {Qt::green, std::nullopt}, {Qt::yellow, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour.name().toStdString());
+        paint(c.colour, c.hoursAgo);
+        EXPECT_EQ(pf::ReadImage(path).toImage().pixelColor(4, 4), c.colour);
+        EXPECT_EQ(pf::ReadImage(path).toImage().pixelColor(4, 4), c.colour);
+    }
+    // An unchanged file gives the same image again.
+    paint(Qt::cyan, 3);
+    EXPECT_EQ(pf::ReadImage(path).cacheKey(), pf::ReadImage(path).cacheKey());
+    EXPECT_TRUE(pf::ReadImage("/nao/existe.png").isNull());
+    EXPECT_TRUE(pf::ReadImage(":/nao/existe.png").isNull());
 }
 
 }  // namespace
