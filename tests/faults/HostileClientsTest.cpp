@@ -89,8 +89,11 @@ TEST_F(HostileClients, ThousandsOfIdleConnectionsCostLittleAndOthersAreStillServ
     for (int i = 0; i < crowd; ++i) {
         idle.push_back(std::make_unique<WireClient>(server_->Host(), server_->Port()));
         // Every third one opens, every third one leaves a frame half sent.
-        if (i % 3 == 1) EXPECT_TRUE(idle.back()->Open().ok);
-        if (i % 3 == 2) idle.back()->SendRaw(Prefix(1000) + std::string(10, '\x90'));
+        if (i % 3 == 1) {
+            EXPECT_TRUE(idle.back()->Open().ok);
+        } else if (i % 3 == 2) {
+            idle.back()->SendRaw(Prefix(1000) + std::string(10, '\x90'));
+        }
     }
     ExpectServes(*bystander);
     ExpectServes(*OpenClient());
