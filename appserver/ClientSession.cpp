@@ -44,12 +44,6 @@ ClientSession::ClientSession(qintptr descriptor, RdmDevolucao& module, const Ses
 {
     frameTimer_.setSingleShot(true);
     idleTimer_.setSingleShot(true);
-    connect(&socket_, &QTcpSocket::readyRead, this, &ClientSession::Process);
-    // Replies wait while the peer does not read them; go on once they have drained.
-    connect(&socket_, &QTcpSocket::bytesWritten, this, [this] {
-        if (!Backlogged() && socket_.bytesAvailable() + static_cast<qint64>(reader_.Buffered()) > 0) Process();
-    });
-    connect(&socket_, &QTcpSocket::disconnected, this, &ClientSession::Finished);
     connect(&frameTimer_, &QTimer::timeout, this, [this] {
         Close("a request stayed incomplete for " + std::to_string(limits_.callTimeoutMs) + " ms", false);
     });
@@ -66,16 +60,23 @@ ClientSession::ClientSession(qintptr descriptor, RdmDevolucao& module, const Ses
     pendingFd_ = static_cast<int>(descriptor);
     peer_ = PeerOf(pendingFd_);
     LogLine("open " + peer_);
+    tls_ = std::make_unique<QSslSocket>();
+    connect(tls_.get(), &QTcpSocket::readyRead, this, &ClientSession::Process);
+    // Replies wait while the peer does not read them; go on once they have drained.
+    connect(tls_.get(), &QTcpSocket::bytesWritten, this, [this] {
+        if (!Backlogged() && tls_->bytesAvailable() + static_cast<qint64>(reader_.Buffered()) > 0) Process();
+    });
+    connect(tls_.get(), &QTcpSocket::disconnected, this, &ClientSession::Finished);
     greeting_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
     connect(greeting_.get(), &QSocketNotifier::activated, this, &ClientSession::Greeted);
-    connect(&socket_, &QSslSocket::encrypted, this, [this] {
+    connect(tls_.get(), &QSslSocket::encrypted, this, [this] {
         frameTimer_.stop();
         if (limits_.idleTimeoutS > 0) idleTimer_.start(limits_.idleTimeoutS * 1000);
         Process();
     });
-    connect(&socket_, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        if (error != QAbstractSocket::RemoteHostClosedError && !socket_.isEncrypted())
-            Close("TLS handshake failed: " + socket_.errorString().toStdString(), false);
+    connect(tls_.get(), &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error != QAbstractSocket::RemoteHostClosedError && !tls_->isEncrypted())
+            Close("TLS handshake failed: " + tls_->errorString().toStdString(), false);
     });
     frameTimer_.start(limits_.callTimeoutMs);
 }
@@ -94,24 +95,21 @@ void ClientSession::AdoptPlain(int fd)
     LogLine("open " + peer_);
     readable_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(readable_, &QSocketNotifier::activated, this, &ClientSession::Process);
-    writable_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
-    writable_->setEnabled(false);
-    connect(writable_, &QSocketNotifier::activated, this, &ClientSession::Drain);
     if (limits_.idleTimeoutS > 0) idleTimer_.start(limits_.idleTimeoutS * 1000);
 }
 
 void ClientSession::Adopt(qintptr descriptor)
 {
     // TLS needs Qt's buffers: records are not frames.
-    if (!socket_.setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
-        LogLine("cannot take over a new connection: " + socket_.errorString().toStdString());
+    if (!tls_->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
+        LogLine("cannot take over a new connection: " + tls_->errorString().toStdString());
         Finished();
         return;
     }
-    socket_.setReadBufferSize(kReadAhead);
-    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    socket_.setSslConfiguration(limits_.admission->tlsConfig);
-    socket_.startServerEncryption();
+    tls_->setReadBufferSize(kReadAhead);
+    tls_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    tls_->setSslConfiguration(limits_.admission->tlsConfig);
+    tls_->startServerEncryption();
 }
 
 ClientSession::Received ClientSession::ReadSome()
@@ -121,7 +119,7 @@ ClientSession::Received ClientSession::ReadSome()
     Received r;
     std::size_t got = 0;
     if (fd_ < 0) {
-        const qint64 n = socket_.read(buffer.data(), static_cast<qint64>(buffer.size()));
+        const qint64 n = tls_->read(buffer.data(), static_cast<qint64>(buffer.size()));
         if (n > 0) got = static_cast<std::size_t>(n);
     } else {
         ssize_t n;
@@ -197,7 +195,8 @@ bool ClientSession::Admitted(const pf::wire::Request& request)
 
 std::size_t ClientSession::Pending() const
 {
-    return fd_ >= 0 ? outgoing_.size() - outgoingAt_ : static_cast<std::size_t>(socket_.bytesToWrite());
+    if (fd_ >= 0) return outgoing_.size() - outgoingAt_;
+    return tls_ ? static_cast<std::size_t>(tls_->bytesToWrite()) : 0;
 }
 
 bool ClientSession::Backlogged() const { return Pending() > limits_.maxFrameBytes; }
@@ -277,7 +276,7 @@ void ClientSession::Send(const pf::wire::Response& response, const std::string& 
 void ClientSession::Write(const char* data, std::size_t size)
 {
     if (fd_ < 0) {
-        socket_.write(data, static_cast<qint64>(size));
+        tls_->write(data, static_cast<qint64>(size));
         return;
     }
     // What the kernel takes goes out now; the rest waits, and everything after it queues
@@ -299,6 +298,11 @@ void ClientSession::Write(const char* data, std::size_t size)
         outgoingAt_ = 0;
     }
     outgoing_.append(data + sent, size - sent);
+    // Made on first need: most connections never fill the kernel's buffer.
+    if (!writable_) {
+        writable_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
+        connect(writable_, &QSocketNotifier::activated, this, &ClientSession::Drain);
+    }
     writable_->setEnabled(true);
 }
 
@@ -343,6 +347,7 @@ void ClientSession::ClosePlain()
     // The notifiers stop watching before the descriptor goes; they are deleted later, since
     // this may run inside one of their signals.
     for (QSocketNotifier** n : {&readable_, &writable_}) {
+        if (!*n) continue;
         (*n)->setEnabled(false);
         (*n)->deleteLater();
         *n = nullptr;
@@ -375,9 +380,9 @@ void ClientSession::Close(const std::string& reason, bool flush)
         Finished();
         return;
     }
-    if (flush) socket_.disconnectFromHost();
-    else socket_.abort();
-    if (socket_.state() == QAbstractSocket::UnconnectedState) Finished();
+    if (flush) tls_->disconnectFromHost();
+    else tls_->abort();
+    if (tls_->state() == QAbstractSocket::UnconnectedState) Finished();
 }
 
 void ClientSession::Finished()

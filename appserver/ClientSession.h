@@ -56,10 +56,10 @@ private:
     void Finished();
     bool Backlogged() const;
 
-    QSslSocket socket_;  // TLS connections only
+    std::unique_ptr<QSslSocket> tls_;  // TLS connections only
     int fd_ = -1;        // a plain connection
     QSocketNotifier* readable_ = nullptr;  // children, deleted late: either may be signalling
-    QSocketNotifier* writable_ = nullptr;
+    QSocketNotifier* writable_ = nullptr;  // made once a reply has to wait
     std::string outgoing_;         // what the kernel could not take yet, from outgoingAt_
     std::size_t outgoingAt_ = 0;
     bool flushing_ = false;        // closing once outgoing_ has gone
