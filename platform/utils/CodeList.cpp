@@ -14,18 +14,24 @@ namespace {
 
 }  // namespace
 
+void AppendToCodeList(std::string& list, std::string_view code)
+{
+    if (!list.empty()) list += ',';
+    list += '\'';
+    for (std::size_t at = 0;;) {
+        const std::size_t quote = code.find('\'', at);
+        list.append(code.substr(at, quote == std::string_view::npos ? std::string_view::npos : quote + 1 - at));
+        if (quote == std::string_view::npos) break;
+        list += '\'';  // an inner quote doubled
+        at = quote + 1;
+    }
+    list += '\'';
+}
+
 std::string FormatCodeList(const std::vector<std::string>& codes)
 {
     std::string out;
-    for (const std::string& code : codes) {
-        if (!out.empty()) out += ',';
-        out += '\'';
-        for (char c : code) {
-            if (c == '\'') out += '\'';
-            out += c;
-        }
-        out += '\'';
-    }
+    for (const std::string& code : codes) AppendToCodeList(out, code);
     return out;
 }
 

@@ -13,6 +13,9 @@ namespace pf {
 
 PF_API std::string FormatCodeList(const std::vector<std::string>& codes);
 
+// Appends one more code to a code list being formed, in the same format.
+PF_API void AppendToCodeList(std::string& list, std::string_view code);
+
 // The codes of a list in their order. Strict: anything but the format above (a missing quote,
 // a blank between codes, a trailing comma...) throws pf::Exception saying where.
 PF_API std::vector<std::string> ParseCodeList(std::string_view text);

@@ -65,6 +65,12 @@ QString DatasetListSource::Text(int row, int column)
     }
 }
 
-std::string DatasetListSource::Key(int row) { return rawText(row, keyColumn_); }
+std::string_view DatasetListSource::Key(int row)
+{
+    const DataPacket* packet = dataSet_.Packet();
+    if (!packet || keyColumn_ < 0 || row < 0 || static_cast<std::size_t>(row) >= packet->RowCount()) return {};
+    if (packet->IsNull(row, keyColumn_)) return {};
+    return packet->Text(row, keyColumn_);
+}
 
 }  // namespace pf

@@ -32,7 +32,7 @@ public:
     QString Header(int column) const override;
     int WidthChars(int column) const override;
     QString Text(int row, int column) override;
-    std::string Key(int row) override;
+    std::string_view Key(int row) override;
 
     // Leaves the dataset on row (0-based) when the source goes.
     void KeepRow(int row);

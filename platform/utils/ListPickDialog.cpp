@@ -201,6 +201,7 @@ void ListPickDialog::UseFilter()
     const Qt::SortOrder sortOrder = header->sortIndicatorOrder();
     const int current = CurrentRow();
     const int currentColumn = view_->currentIndex().isValid() ? view_->currentIndex().column() : model_.FirstTextColumn();
+    proxy_.Attach();
     view_->setModel(&proxy_);
     for (int c = 0; c < static_cast<int>(widths.size()); ++c) view_->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
     header->setSortIndicator(sortColumn, sortOrder);

@@ -26,7 +26,12 @@ public:
     ListPickDialog(ListSource& source, Mode mode, const QString& title, QWidget* parent = nullptr);
 
     ListPickModel& Model() { return model_; }
-    ListFilterProxy& Proxy() { return proxy_; }
+    // The filter over the rows, following them from the first time it is asked for.
+    ListFilterProxy& Proxy()
+    {
+        proxy_.Attach();
+        return proxy_;
+    }
     QTableView* View() const { return view_; }
     QLineEdit* FilterBox() const { return filter_; }
     QLabel* CountLabel() const { return count_; }

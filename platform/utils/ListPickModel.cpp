@@ -1,5 +1,6 @@
 #include "utils/ListPickModel.h"
 
+#include "utils/CodeList.h"
 #include "utils/SearchText.h"
 
 #include <QCollator>
@@ -131,13 +132,12 @@ void ListPickModel::Invert(const std::vector<int>& rows)
     marksChanged(first, last);
 }
 
-std::vector<std::string> ListPickModel::MarkedKeys() const
+std::string ListPickModel::MarkedCodeList() const
 {
-    std::vector<std::string> keys;
-    keys.reserve(static_cast<std::size_t>(markedCount_));
+    std::string list;
     for (int r = 0; r < rows_; ++r)
-        if (marks_[r]) keys.push_back(source_.Key(r));
-    return keys;
+        if (marks_[r]) AppendToCodeList(list, source_.Key(r));
+    return list;
 }
 
 std::vector<std::string> ListPickModel::MarkKeys(const std::vector<std::string>& codes)
@@ -146,7 +146,7 @@ std::vector<std::string> ListPickModel::MarkKeys(const std::vector<std::string>&
     if (codes.empty()) return missing;
     if (!keysLoaded_) {
         keys_.reserve(static_cast<std::size_t>(rows_));
-        for (int r = 0; r < rows_; ++r) keys_.push_back(source_.Key(r));
+        for (int r = 0; r < rows_; ++r) keys_.emplace_back(source_.Key(r));
         keysLoaded_ = true;
     }
     std::unordered_multimap<std::string, int> rowsOfKey;
@@ -164,7 +164,11 @@ std::vector<std::string> ListPickModel::MarkKeys(const std::vector<std::string>&
 ListFilterProxy::ListFilterProxy(ListPickModel& model, QObject* parent)
     : QSortFilterProxyModel(parent), model_(model)
 {
-    setSourceModel(&model);
+}
+
+void ListFilterProxy::Attach()
+{
+    if (sourceModel() != &model_) setSourceModel(&model_);
 }
 
 void ListFilterProxy::SetNeedle(const QString& text)

@@ -40,8 +40,8 @@ public:
     void SetMarks(const std::vector<int>& rows, bool marked);
     void Invert(const std::vector<int>& rows);
     int MarkedCount() const { return markedCount_; }
-    // The keys of the marked rows, in row order.
-    std::vector<std::string> MarkedKeys() const;
+    // The code list of the marked rows' keys, in row order.
+    std::string MarkedCodeList() const;
     // Marks every row whose key is one of codes; returns the codes no row has, in their order.
     std::vector<std::string> MarkKeys(const std::vector<std::string>& codes);
 
@@ -73,6 +73,9 @@ private:
 class PF_API ListFilterProxy : public QSortFilterProxyModel {
 public:
     explicit ListFilterProxy(ListPickModel& model, QObject* parent = nullptr);
+    // Starts following the model. Until then the proxy passes nothing and costs nothing: a
+    // proxy that follows a model re-filters every row each time the marks change.
+    void Attach();
     void SetNeedle(const QString& text);
     // The source rows the filter lets through, in the order shown.
     std::vector<int> ShownRows() const;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 namespace pf {
 
@@ -18,8 +19,8 @@ public:
     virtual int WidthChars(int column) const = 0;
     // The text shown in a cell (asked with the row current, so that text handlers see it).
     virtual QString Text(int row, int column) = 0;
-    // The key of a row, for code lists (Windows-1252).
-    virtual std::string Key(int row) = 0;
+    // The key of a row, for code lists (Windows-1252); valid while the rows stay the same.
+    virtual std::string_view Key(int row) = 0;
 };
 
 }  // namespace pf

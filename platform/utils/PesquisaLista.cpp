@@ -30,10 +30,10 @@ void PesquisaLista(TDataSource* dataSource, const std::string& keyFieldName, con
     }
     if (ExecModal(dialog) != QDialog::Accepted) return;
     if (singleChoice) {
-        if (dialog.ChosenRow() >= 0) codeList = FormatCodeList({source.Key(dialog.ChosenRow())});
+        if (dialog.ChosenRow() >= 0) codeList = FormatCodeList({std::string(source.Key(dialog.ChosenRow()))});
         return;
     }
-    codeList = FormatCodeList(dialog.Model().MarkedKeys());
+    codeList = dialog.Model().MarkedCodeList();
 }
 
 }  // namespace pf
