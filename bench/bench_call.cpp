@@ -85,8 +85,8 @@ int main(int argc, char** argv)
         bench::ScreenDatasets datasets;
         const auto ours = [&] {
             const auto start = bench::Clock::now();
-            const pf::Variant r = connection.AppServer().Call("getVd_Filial", {pf::Variant(std::string("0001"))});
-            datasets.branch->SetData(pf::CheckResultServ(r, true, 0));
+            datasets.branch->SetData(
+                pf::CheckResultServ(connection.AppServer().Call("getVd_Filial", {pf::Variant(std::string("0001"))}), true, 0));
             return bench::MsSince(start) * 1000;
         };
         std::string answer(reply.size(), '\0');

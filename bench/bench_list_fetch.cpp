@@ -43,8 +43,8 @@ int main(int argc, char** argv)
 
         const auto ours = [&] {
             const auto start = bench::Clock::now();
-            const pf::Variant reply = connection.AppServer().Call("GetCliePesq", {});
-            datasets.clients->SetData(pf::CheckResultServ(reply, true, 0));
+            // As the screen does it: the reply's packet is moved into the check, not copied.
+            datasets.clients->SetData(pf::CheckResultServ(connection.AppServer().Call("GetCliePesq", {}), true, 0));
             return bench::MsSince(start);
         };
         std::size_t pgBytes = 0;

@@ -34,7 +34,7 @@ DataPacket FetchReportRows(const ReportDefinition& def, const TParams& params)
     } catch (const Exception& e) {
         MensErro(cp("Não foi possível obter os dados do relatório '") + def.code + "': " + e.message(), true);
     }
-    const Variant packet = CheckResultServ(reply, true, 0);
+    const Variant packet = CheckResultServ(std::move(reply), true, 0);
     try {
         return DataPacket::Decode(packet.asBytes().bytes);
     } catch (const Exception& e) {

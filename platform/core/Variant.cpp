@@ -76,6 +76,12 @@ const std::vector<Variant>& Variant::asArray() const
     wrongKind(kind(), Kind::Array);
 }
 
+std::vector<Variant>& Variant::asArray()
+{
+    if (auto p = std::get_if<std::vector<Variant>>(&value_)) return *p;
+    wrongKind(kind(), Kind::Array);
+}
+
 std::string VarToStr(const Variant& v)
 {
     switch (v.kind()) {

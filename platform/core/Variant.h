@@ -52,6 +52,7 @@ public:
     const std::string& asText() const;
     const Blob& asBytes() const;
     const std::vector<Variant>& asArray() const;
+    std::vector<Variant>& asArray();  // for taking items out of a value about to go
 
     friend bool operator==(const Variant&, const Variant&) = default;
 

@@ -40,4 +40,13 @@ Variant CheckResultServ(const Variant& reply, bool raise, int /*number*/)
     return reply.asArray()[1];
 }
 
+Variant CheckResultServ(Variant&& reply, bool raise, int /*number*/)
+{
+    if (auto message = refusal(reply)) {
+        MensErro(*message, raise);
+        return Variant();
+    }
+    return std::move(reply.asArray()[1]);
+}
+
 }  // namespace pf

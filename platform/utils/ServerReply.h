@@ -12,5 +12,8 @@ namespace pf {
 // abort, with false an empty variant is returned.
 // number is kept for the callers' sake and changes nothing.
 PF_API Variant CheckResultServ(const Variant& reply, bool raise, int number);
+// The same for a reply no longer needed: its packet is moved out, not copied (a list's packet
+// can be megabytes).
+PF_API Variant CheckResultServ(Variant&& reply, bool raise, int number);
 
 }  // namespace pf

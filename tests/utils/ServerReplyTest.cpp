@@ -16,6 +16,8 @@ TEST_F(ServerReplyTest, AcceptedReplyGivesThePacketWithoutMessage)
     const Variant packet = pf::Blob{"\x01\x02packet"};
     const Variant reply = std::vector<Variant>{true, packet};
     EXPECT_EQ(pf::CheckResultServ(reply, true, 0), packet);
+    Variant spent = reply;  // a reply no longer needed gives its packet up
+    EXPECT_EQ(pf::CheckResultServ(std::move(spent), true, 0), packet);
     EXPECT_TRUE(ErrorsShown().empty());
 }
 
@@ -53,11 +55,16 @@ TEST_F(ServerReplyTest, IllShapedRepliesAreRefusedWithAClearMessage)
     };
     int n = 0;
     for (const Variant& reply : cases) {
-        pf::DialogTestHooks::Record();
-        EXPECT_THROW(pf::CheckResultServ(reply, true, 0), pf::EAbort) << "case " << n;
-        const auto shown = ErrorsShown();
-        ASSERT_EQ(shown.size(), 1u) << "case " << n;
-        EXPECT_NE(shown[0].find("servidor"), std::string::npos) << shown[0];
+        for (const bool spent : {false, true}) {
+            pf::DialogTestHooks::Record();
+            Variant copy = reply;
+            EXPECT_THROW(spent ? pf::CheckResultServ(std::move(copy), true, 0) : pf::CheckResultServ(reply, true, 0),
+                         pf::EAbort)
+                << "case " << n << (spent ? ", moved in" : "");
+            const auto shown = ErrorsShown();
+            ASSERT_EQ(shown.size(), 1u) << "case " << n;
+            EXPECT_NE(shown[0].find("servidor"), std::string::npos) << shown[0];
+        }
         ++n;
     }
 }
