@@ -126,7 +126,7 @@ ClientSession::Received ClientSession::ReadSome()
         do n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
         while (n < 0 && errno == EINTR);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
-            if (n < 0) closeReason_ = std::string("connection failed: ") + std::strerror(errno);
+            if (n < 0) closeReason_ = FailureReason();
             r.closed = true;
             return r;
         }
@@ -282,15 +282,9 @@ void ClientSession::Write(const char* data, std::size_t size)
     // What the kernel takes goes out now; the rest waits, and everything after it queues
     // behind it, to keep the order.
     std::size_t sent = 0;
-    if (Pending() == 0) {
-        ssize_t n;
-        do n = ::send(fd_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        while (n < 0 && errno == EINTR);
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            Close(std::string("connection failed: ") + std::strerror(errno), false);
-            return;
-        }
-        if (n > 0) sent = static_cast<std::size_t>(n);
+    if (Pending() == 0 && !SendSome(data, size, sent)) {
+        Close(FailureReason(), false);
+        return;
     }
     if (sent == size) return;
     if (outgoingAt_ == outgoing_.size()) {
@@ -308,28 +302,21 @@ void ClientSession::Write(const char* data, std::size_t size)
 
 void ClientSession::Drain()
 {
-    while (outgoingAt_ < outgoing_.size()) {
-        const ssize_t n = ::send(fd_, outgoing_.data() + outgoingAt_, outgoing_.size() - outgoingAt_,
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            outgoingAt_ += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return;  // the notifier says when there is room again
+    std::size_t sent = 0;
+    const bool alive = SendSome(outgoing_.data() + outgoingAt_, outgoing_.size() - outgoingAt_, sent);
+    outgoingAt_ += sent;
+    if (!alive) {
+        // The connection is gone: closed at once, even where it was being flushed.
+        flushing_ = false;
+        if (!closing_) {
+            Close(FailureReason(), false);
         } else {
-            // The connection is gone: closed at once, even where it was being flushed.
-            const std::string reason = std::string("connection failed: ") + std::strerror(errno);
-            flushing_ = false;
-            if (!closing_) {
-                Close(reason, false);
-            } else {
-                ClosePlain();
-                Finished();
-            }
-            return;
+            ClosePlain();
+            Finished();
         }
+        return;
     }
+    if (outgoingAt_ < outgoing_.size()) return;  // the notifier says when there is room again
     outgoing_.clear();
     outgoingAt_ = 0;
     writable_->setEnabled(false);
@@ -341,6 +328,23 @@ void ClientSession::Drain()
     // Replies have drained: requests that waited meanwhile are answered now.
     if (!closing_) Process();
 }
+
+bool ClientSession::SendSome(const char* data, std::size_t size, std::size_t& sent)
+{
+    while (sent < size) {
+        const ssize_t n = ::send(fd_, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+            return true;  // the kernel takes no more for now
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ClientSession::FailureReason() { return std::string("connection failed: ") + std::strerror(errno); }
 
 void ClientSession::ClosePlain()
 {

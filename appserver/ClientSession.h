@@ -44,6 +44,10 @@ private:
     Received ReadSome();
     void Write(const char* data, std::size_t size);
     void Drain();
+    // Sends from data + sent as far as the kernel takes it, advancing sent; false when the
+    // connection has failed (errno says how).
+    bool SendSome(const char* data, std::size_t size, std::size_t& sent);
+    static std::string FailureReason();  // from errno
     std::size_t Pending() const;
     void ClosePlain();
     void Greeted();

@@ -90,8 +90,7 @@ Response RdmDevolucao::Call(const pf::wire::CallRequest& call)
             EndSharedRead();
             return CallReport(*db_, call);
         } catch (const DbError& e) {
-            queries_.reset();
-            db_.reset();
+            Drop();
             return Rejected(pf::cp("Falha ao ler as devoluções no banco de dados: ") + pf::fromUtf8Lossy(e.what()));
         } catch (const std::exception& e) {
             return Rejected(pf::cp("Falha interna do servidor ao ler as devoluções: ") + pf::fromUtf8Lossy(e.what()));
@@ -113,6 +112,14 @@ Response RdmDevolucao::Call(const pf::wire::CallRequest& call)
                    pf::cp("; os métodos são getVd_Filial, getFiliPesq, GetCliePesq, GetDepPesq e GetRelDevolucao."));
 }
 
+void RdmDevolucao::Drop()
+{
+    // A broken connection is of no further use; the next call opens it anew.
+    queries_.reset();
+    db_.reset();
+    sharedRead_ = false;
+}
+
 void RdmDevolucao::EndSharedRead()
 {
     if (!sharedRead_) return;
@@ -120,9 +127,7 @@ void RdmDevolucao::EndSharedRead()
     try {
         if (db_) db_->EndSharedRead();
     } catch (const DbError&) {
-        // The connection is of no further use; the next call opens it anew.
-        queries_.reset();
-        db_.reset();
+        Drop();
     }
 }
 
@@ -147,10 +152,7 @@ Response RdmDevolucao::Run(const Method& m, const pf::wire::CallRequest& call)
         if (m.byReference) r.byRef = call.args;
         return r;
     } catch (const DbError& e) {
-        // A broken connection is opened anew at the next call.
-        queries_.reset();
-        db_.reset();
-        sharedRead_ = false;
+        Drop();
         return Rejected(pf::cp("Falha ao ler ") + pf::cp(m.what) + pf::cp(" no banco de dados: ") +
                         pf::fromUtf8Lossy(e.what()));
     } catch (const pf::Exception& e) {

@@ -36,6 +36,7 @@ private:
     struct Method;
     struct Queries;
     Queries& Ready();
+    void Drop();
     pf::wire::Response Run(const Method& method, const pf::wire::CallRequest& call);
 
     Opener open_;
