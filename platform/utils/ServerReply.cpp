@@ -31,13 +31,9 @@ std::optional<std::string> refusal(const Variant& reply)
 
 }  // namespace
 
-Variant CheckResultServ(const Variant& reply, bool raise, int /*number*/)
+Variant CheckResultServ(const Variant& reply, bool raise, int number)
 {
-    if (auto message = refusal(reply)) {
-        MensErro(*message, raise);
-        return Variant();
-    }
-    return reply.asArray()[1];
+    return CheckResultServ(Variant(reply), raise, number);
 }
 
 Variant CheckResultServ(Variant&& reply, bool raise, int /*number*/)
