@@ -29,6 +29,14 @@ public:
     virtual int ColumnCount() const = 0;
     virtual bool IsNull(int column) const = 0;
     virtual std::string_view Text(int column) const = 0;  // UTF-8; numbers as their text
+    // The column's text, or false for SQL NULL: one call where a large list would otherwise
+    // make two per value.
+    virtual bool Read(int column, std::string_view& utf8) const
+    {
+        if (IsNull(column)) return false;
+        utf8 = Text(column);
+        return true;
+    }
 };
 
 class Connection {

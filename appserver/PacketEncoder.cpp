@@ -23,10 +23,11 @@ std::string EncodeRows(Statement& statement, const std::vector<pf::FieldDef>& fi
     std::size_t& expected = lastPacketBytes(statement);
     if (expected > 0) writer.Reserve(expected + expected / 8);
     const int columns = static_cast<int>(fields.size());
+    std::string_view text;
     while (statement.Step()) {
         for (int c = 0; c < columns; ++c) {
-            if (statement.IsNull(c)) writer.AddNull();
-            else writer.AddText(statement.Text(c));
+            if (statement.Read(c, text)) writer.AddText(text);
+            else writer.AddNull();
         }
     }
     std::string packet = writer.Finish();

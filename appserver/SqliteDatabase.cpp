@@ -67,6 +67,14 @@ public:
         const Cell& c = Value(column);
         return c.text ? std::string_view(c.text, c.bytes) : std::string_view();
     }
+    bool Read(int column, std::string_view& utf8) const override
+    {
+        // SQLite gives a null pointer for SQL NULL (and for a column out of range).
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        if (!text) return false;
+        utf8 = std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+        return true;
+    }
 
 private:
     const Cell& Value(int column) const

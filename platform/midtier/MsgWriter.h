@@ -29,7 +29,8 @@ inline void BigEndianDouble(double value, char (&be)[8])
 
 // msgpack-c writes a double without fraction as an integer, which would turn a Double variant
 // into an Int on the other side; the protocol keeps every double a float 64.
-inline void PackFloat64(StringSink& sink, double value)
+template <typename Sink>
+void PackFloat64(Sink& sink, double value)
 {
     char be[9];
     be[0] = static_cast<char>(0xcb);
@@ -37,7 +38,8 @@ inline void PackFloat64(StringSink& sink, double value)
     sink.write(be, 9);
 }
 
-inline void PackDateExt(MsgPacker& pk, double days)
+template <typename Packer>
+void PackDateExt(Packer& pk, double days)
 {
     char be[8];
     BigEndianDouble(days, be);

@@ -5,19 +5,82 @@
 #include "midtier/PacketFormat.h"
 #include "midtier/TextCodec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
 namespace pf {
 
-using wire::detail::MsgPacker;
-using wire::detail::StringSink;
+namespace {
+
+// The packet's bytes, written in place: the buffer is kept longer than what it holds, so that
+// a value is copied once, straight to where it belongs, and the room is checked with one
+// comparison. Handed over cut to length.
+struct Room {
+    std::string buffer;
+    std::size_t used = 0;
+
+    char* take(std::size_t n)
+    {
+        if (buffer.size() - used < n) grow(n);
+        char* at = buffer.data() + used;
+        used += n;
+        return at;
+    }
+    void write(const char* data, std::size_t n) { std::memcpy(take(n), data, n); }
+    void reserve(std::size_t bytes)
+    {
+        if (buffer.size() < bytes) buffer.resize(bytes);
+    }
+    [[gnu::noinline]] void grow(std::size_t n) { buffer.resize(std::max({buffer.size() * 2, used + n, std::size_t{256}})); }
+    std::string finish()
+    {
+        buffer.resize(used);
+        return std::move(buffer);
+    }
+};
+
+// Copies a text shorter than 32 bytes and tells whether it is plain ASCII, in one pass of
+// whole words (the last one overlapping the one before), never reading past the text.
+bool CopyShortText(char* to, const char* from, std::size_t n)
+{
+    std::uint64_t any = 0;
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, from + i, 8);
+            any |= word;
+            std::memcpy(to + i, &word, 8);
+        }
+        if (i < n) {
+            std::uint64_t word;
+            std::memcpy(&word, from + n - 8, 8);
+            any |= word;
+            std::memcpy(to + n - 8, &word, 8);
+        }
+    } else if (n >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, from, 4);
+        std::memcpy(&last, from + n - 4, 4);
+        any = first | last;
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + n - 4, &last, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            any |= static_cast<std::uint8_t>(from[i]);
+            to[i] = from[i];
+        }
+    }
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
 
 struct PacketWriter::Impl {
     std::vector<FieldDef> fields;
-    std::string out;
-    StringSink sink{&out};
-    MsgPacker pk{sink};
+    Room out;
+    msgpack::packer<Room> pk{out};
     std::size_t rowCountAt = 0;  // where the two counts go once they are known
     std::size_t valueCountAt = 0;
     std::size_t values = 0;
@@ -31,7 +94,7 @@ struct PacketWriter::Impl {
         if (finished || fields.empty() || fields[column].type != wanted) refuse(wanted, valueKind);
         return fields[column];
     }
-    [[noreturn]] void refuse(FieldType wanted, const char* valueKind) const
+    [[noreturn, gnu::noinline]] void refuse(FieldType wanted, const char* valueKind) const
     {
         if (finished) throw Exception(cp("Pacote de dados já finalizado: não aceita mais valores."));
         if (fields.empty()) throw Exception(cp("Pacote de dados sem campos não aceita valores."));
@@ -39,16 +102,38 @@ struct PacketWriter::Impl {
         throw Exception(cp("Campo '") + f.name + cp("' do pacote de dados é do tipo ") + cp(packet::TypeName(f.type)) +
                         cp(" e recebeu ") + cp(valueKind) + ".");
     }
-    // A str with its header in one append: most texts are short, and the packer's two appends
-    // per text cost more than the bytes.
+    // The text's length once held in Windows-1252; refuses a text that cannot be held.
+    // Off the common path: most texts are ASCII.
+    [[gnu::noinline]] std::size_t cp1252Length(std::string_view utf8, const FieldDef& f)
+    {
+        // Only the length is wanted: the room is kept from text to text, never cleared.
+        if (scratch.size() < utf8.size()) scratch.resize(utf8.size());
+        std::size_t length = 0;
+        using wire::detail::TextResult;
+        switch (wire::detail::ToCp1252(utf8, packet::IsNameField(f.name), scratch.data(), length)) {
+        case TextResult::Ok: break;
+        case TextResult::Malformed:
+            throw Exception(cp("Campo '") + f.name + cp("' do pacote de dados recebeu texto com UTF-8 inválido."));
+        case TextResult::Unmappable:
+            throw Exception(cp("Campo '") + f.name +
+                            cp("' do pacote de dados recebeu um caractere que o Windows-1252 não representa: ") +
+                            fromUtf8Lossy(utf8));
+        }
+        return length;
+    }
+    [[noreturn, gnu::noinline]] static void tooLong(const FieldDef& f, std::size_t length)
+    {
+        throw Exception(cp("Campo '") + f.name + cp("' do pacote de dados tem tamanho ") + std::to_string(f.size) +
+                        cp(" e recebeu um texto de ") + std::to_string(length) + cp(" caracteres."));
+    }
+    // Most texts are short: their one-byte header and bytes go in together.
     void packText(std::string_view utf8)
     {
         const std::size_t n = utf8.size();
-        if (n < 32 && out.capacity() - out.size() >= n + 1) {
-            char buffer[32];
-            buffer[0] = static_cast<char>(0xa0 | n);
-            std::memcpy(buffer + 1, utf8.data(), n);
-            out.append(buffer, n + 1);
+        if (n < 32) {
+            char* at = out.take(n + 1);
+            at[0] = static_cast<char>(0xa0 | n);
+            std::memcpy(at + 1, utf8.data(), n);
             return;
         }
         pk.pack_str(static_cast<std::uint32_t>(n));
@@ -58,9 +143,10 @@ struct PacketWriter::Impl {
     // A 32-bit count written in its full five-byte form, so that it can be filled in later.
     std::size_t placeholder(std::uint8_t marker)
     {
-        const std::size_t at = out.size();
-        out += static_cast<char>(marker);
-        out.append(4, '\0');
+        const std::size_t at = out.used;
+        char* p = out.take(5);
+        p[0] = static_cast<char>(marker);
+        std::memset(p + 1, 0, 4);
         return at;
     }
     void advance()
@@ -70,7 +156,7 @@ struct PacketWriter::Impl {
     }
     void patch(std::size_t at, std::size_t value)
     {
-        for (int i = 0; i < 4; ++i) out[at + 1 + i] = static_cast<char>(value >> (8 * (3 - i)));
+        for (int i = 0; i < 4; ++i) out.buffer[at + 1 + i] = static_cast<char>(value >> (8 * (3 - i)));
     }
 };
 
@@ -87,7 +173,7 @@ PacketWriter::PacketWriter(std::vector<FieldDef> fields) : d_(std::make_unique<I
                             std::to_string(f.size) + ").");
     }
     d_->fields = std::move(fields);
-    MsgPacker& pk = d_->pk;
+    auto& pk = d_->pk;
     pk.pack_array(4);
     pk.pack_int64(packet::kVersion);
     pk.pack_array(static_cast<std::uint32_t>(d_->fields.size()));
@@ -107,25 +193,19 @@ PacketWriter::~PacketWriter() = default;
 void PacketWriter::AddText(std::string_view utf8)
 {
     const FieldDef& f = d_->next(FieldType::String, "um texto");
-    // Plain ASCII, most of what a database holds, needs no conversion to be checked.
-    std::size_t length = utf8.size();
-    if (!wire::detail::IsAscii(utf8)) {
-        // Only the length is wanted: the room is kept from text to text, never cleared.
-        if (d_->scratch.size() < utf8.size()) d_->scratch.resize(utf8.size());
-        using wire::detail::TextResult;
-        switch (wire::detail::ToCp1252(utf8, packet::IsNameField(f.name), d_->scratch.data(), length)) {
-        case TextResult::Ok: break;
-        case TextResult::Malformed:
-            throw Exception(cp("Campo '") + f.name + cp("' do pacote de dados recebeu texto com UTF-8 inválido."));
-        case TextResult::Unmappable:
-            throw Exception(cp("Campo '") + f.name +
-                            cp("' do pacote de dados recebeu um caractere que o Windows-1252 não representa: ") +
-                            fromUtf8Lossy(utf8));
-        }
+    const std::size_t n = utf8.size();
+    if (n < 32 && n <= static_cast<std::size_t>(f.size)) {
+        // Most texts: a one-byte header, then the bytes. Their length in Windows-1252 can only
+        // be shorter, so only a text that is not ASCII needs checking, that it can be held.
+        char* at = d_->out.take(n + 1);
+        at[0] = static_cast<char>(0xa0 | n);
+        if (!CopyShortText(at + 1, utf8.data(), n)) d_->cp1252Length(utf8, f);
+        d_->advance();
+        return;
     }
-    if (length > static_cast<std::size_t>(f.size))
-        throw Exception(cp("Campo '") + f.name + cp("' do pacote de dados tem tamanho ") + std::to_string(f.size) +
-                        cp(" e recebeu um texto de ") + std::to_string(length) + cp(" caracteres."));
+    // Plain ASCII needs no conversion to be checked.
+    const std::size_t length = wire::detail::IsAscii(utf8) ? utf8.size() : d_->cp1252Length(utf8, f);
+    if (length > static_cast<std::size_t>(f.size)) d_->tooLong(f, length);
     d_->packText(utf8);
     d_->advance();
 }
@@ -140,7 +220,7 @@ void PacketWriter::AddInt(std::int64_t value)
 void PacketWriter::AddFloat(double value)
 {
     d_->next(FieldType::Float, "um número");
-    wire::detail::PackFloat64(d_->sink, value);
+    wire::detail::PackFloat64(d_->out, value);
     d_->advance();
 }
 
@@ -177,7 +257,7 @@ std::string PacketWriter::Finish()
     d_->patch(d_->rowCountAt, RowCount());
     d_->patch(d_->valueCountAt, d_->values);
     d_->finished = true;
-    return std::move(d_->out);
+    return d_->out.finish();
 }
 
 }  // namespace pf

@@ -119,6 +119,38 @@ TEST(PacketWriter, RefusesWhatTheReaderWouldRefuse)
     EXPECT_THROW(PacketWriter({{"A", FieldType::String, 0}}), Exception);
 }
 
+// Texts are copied a word at a time, the last word overlapping the one before: every length
+// around a word's edge, with the one character that is not ASCII first, last or nowhere.
+TEST(PacketWriter, TextsOfEveryShortLengthComeBackWhole)
+{
+    for (std::size_t n = 0; n <= 40; ++n) {
+        for (const char* where : {"none", "first", "last"}) {
+            std::string utf8(n, 'a');
+            for (std::size_t i = 0; i < n; ++i) utf8[i] = static_cast<char>('a' + i % 26);
+            std::string expected = utf8;
+            if (n >= 2 && where != std::string("none")) {
+                // "é" takes two bytes in UTF-8 and one in Windows-1252.
+                const std::size_t at = where == std::string("first") ? 0 : n - 2;
+                utf8.replace(at, 2, "\xc3\xa9");
+                expected = utf8.substr(0, at) + "\xe9" + utf8.substr(at + 2);
+            }
+            PacketWriter w({{"CD", FieldType::String, 64}});
+            w.AddText(utf8);
+            EXPECT_EQ(DataPacket::Decode(w.Finish()).Text(0, 0), expected) << n << " " << where;
+        }
+    }
+}
+
+TEST(PacketWriter, RefusesBrokenUtf8AtAnyLength)
+{
+    for (std::size_t n : {0, 3, 8, 15, 31, 40}) {
+        for (const char* broken : {"\xc3", "\xff", "\xe2\x82", "\xed\xa0\x80"}) {
+            PacketWriter w({{"CD", FieldType::String, 64}});
+            EXPECT_THROW(w.AddText(std::string(n, 'x') + broken), Exception) << n;
+        }
+    }
+}
+
 // A packet of the fields CD (text of 3) and QT (integer) up to its values.
 std::string header(uint32_t rows, uint32_t values)
 {
