@@ -1,5 +1,6 @@
 #include "RdmDevolucao.h"
 
+#include "MethodReply.h"
 #include "PacketEncoder.h"
 #include "PacketLayouts.h"
 #include "ReportService.h"
@@ -39,9 +40,7 @@ Response Refused(std::string message)
 // The method's own refusal: the call worked, the reply says no.
 Response Rejected(std::string message)
 {
-    Response r;
-    r.result = Variant(std::vector<Variant>{Variant(false), Variant(std::move(message))});
-    return r;
+    return MethodReply(false, Variant(std::move(message)));
 }
 
 std::string Shown(const std::string& cp1252)
@@ -147,8 +146,7 @@ Response RdmDevolucao::Run(const Method& m, const pf::wire::CallRequest& call)
         if (m.arguments) query.BindText(1, pf::toUtf8(call.args[0].asText()));
         std::string packet = EncodeRows(query, m.layout());
         query.Reset();
-        Response r;
-        r.result = Variant(std::vector<Variant>{Variant(true), Variant(pf::Blob{std::move(packet)})});
+        Response r = MethodReply(true, Variant(pf::Blob{std::move(packet)}));
         if (m.byReference) r.byRef = call.args;
         return r;
     } catch (const DbError& e) {

@@ -1,5 +1,6 @@
 #include "ReportService.h"
 
+#include "MethodReply.h"
 #include "ReportCriteria.h"
 #include "ReportQuery.h"
 #include "core/Cp1252.h"
@@ -19,13 +20,6 @@ Response Failed(const std::string& utf8)
     return r;
 }
 
-Response Reply(Variant first, Variant second)
-{
-    Response r;
-    r.result = Variant(std::vector<Variant>{std::move(first), std::move(second)});
-    return r;
-}
-
 }  // namespace
 
 Response CallReport(Connection& db, const pf::wire::CallRequest& call)
@@ -37,15 +31,15 @@ Response CallReport(Connection& db, const pf::wire::CallRequest& call)
                       " espera 3 argumentos: o código do relatório (texto), os parâmetros ([nome, valor], ...) "
                       "e a ordem ([campo, descendente], ...).");
     if (a[0].asText() != kReturnsReportCode)
-        return Reply(Variant(false), Variant(pf::cp("O servidor não tem os dados do relatório \"") +
-                                             a[0].asText().substr(0, 40) +
-                                             pf::cp("\"; este método atende o relatório DGX512.")));
+        return MethodReply(false, Variant(pf::cp("O servidor não tem os dados do relatório \"") +
+                                          a[0].asText().substr(0, 40) +
+                                          pf::cp("\"; este método atende o relatório DGX512.")));
     try {
         const ReportCriteria criteria = ReadReportCriteria(a[1].asArray());
         const std::vector<SortKey> order = ReadSortKeys(a[2].asArray());
-        return Reply(Variant(true), Variant(pf::Blob{RunReturnsReport(db, criteria, order)}));
+        return MethodReply(true, Variant(pf::Blob{RunReturnsReport(db, criteria, order)}));
     } catch (const pf::Exception& e) {
-        return Reply(Variant(false), Variant(e.message()));
+        return MethodReply(false, Variant(e.message()));
     }
 }
 

@@ -7,7 +7,10 @@
 #include "midtier/PacketFormat.h"
 #include "midtier/TextCodec.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <set>
 
 namespace pf {
@@ -22,12 +25,40 @@ namespace {
 constexpr double kFirstDay = -693593;
 constexpr double kLastDay = 2958465;
 
+// The texts' bytes. Raw memory rather than a string: the decoder writes into room it has taken
+// for the worst case, and cutting that room to size afterwards moves nothing (realloc shrinks
+// in place) where a string's shrink_to_fit would copy every text once more.
+class TextBytes {
+public:
+    char* data() { return bytes_.get(); }
+    const char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    // Room for at least n bytes, what is held kept.
+    void resize(std::size_t n)
+    {
+        if (n == size_) return;
+        // One byte at least: realloc of zero bytes may free and give back nothing.
+        void* moved = std::realloc(bytes_.get(), n == 0 ? 1 : n);
+        if (!moved) throw std::bad_alloc();
+        bytes_.release();
+        bytes_.reset(static_cast<char*>(moved));
+        size_ = n;
+    }
+
+private:
+    struct Free {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::unique_ptr<char, Free> bytes_;
+    std::size_t size_ = 0;
+};
+
 struct PacketData {
     std::vector<FieldDef> fields;
     std::vector<int> numericColumn;  // per field: its column among the numeric ones, or -1
     std::size_t numericCount = 0;
     std::size_t rows = 0;
-    std::string text;
+    TextBytes text;
     std::vector<std::uint32_t> ends;
     std::vector<std::uint64_t> nullBits;
     std::vector<double> numbers;
@@ -69,7 +100,6 @@ public:
         readValues(values);
         r_.ExpectEnd();
         p_.text.resize(used_);
-        p_.text.shrink_to_fit();
     }
 
 private:
@@ -99,7 +129,7 @@ private:
     void readValues(std::uint32_t count)
     {
         const std::size_t nf = p_.fields.size();
-        std::vector<bool> lossy(nf);
+        std::vector<unsigned char> lossy(nf);  // read for every text: bytes, not bits
         for (std::size_t f = 0; f < nf; ++f) lossy[f] = packet::IsNameField(p_.fields[f].name);
         // UTF-8 is never shorter than Windows-1252, so what is left of the packet bounds the
         // texts: they are written straight into that room and the buffer is cut to size after.
@@ -130,12 +160,16 @@ private:
     {
         std::string_view utf8;
         if (!r_.TryStr(utf8)) wrongType(row, def);
-        std::size_t length = 0;
-        using wire::detail::TextResult;
-        switch (wire::detail::ToCp1252(utf8, lossy, p_.text.data() + used_, length)) {
-        case TextResult::Ok: break;
-        case TextResult::Malformed: r_.Fail(at(row, def) + cp("texto com UTF-8 inválido"));
-        case TextResult::Unmappable: r_.Fail(at(row, def) + cp("caractere que o Windows-1252 não representa"));
+        char* out = p_.text.data() + used_;
+        std::size_t length = utf8.size();
+        // A short ASCII text is its own Windows-1252 form: copied and checked in one pass.
+        if (length >= 32 || !wire::detail::CopyShortText(out, utf8.data(), length)) {
+            using wire::detail::TextResult;
+            switch (wire::detail::ToCp1252(utf8, lossy, out, length)) {
+            case TextResult::Ok: break;
+            case TextResult::Malformed: r_.Fail(at(row, def) + cp("texto com UTF-8 inválido"));
+            case TextResult::Unmappable: r_.Fail(at(row, def) + cp("caractere que o Windows-1252 não representa"));
+            }
         }
         used_ += length;
         if (length > static_cast<std::size_t>(def.size))
@@ -238,7 +272,7 @@ double DataPacket::Number(std::size_t row, std::size_t field) const
 
 std::size_t DataPacket::MemoryBytes() const
 {
-    std::size_t n = sizeof(Impl) + d_->text.capacity() + d_->ends.capacity() * sizeof(std::uint32_t) +
+    std::size_t n = sizeof(Impl) + d_->text.size() + d_->ends.capacity() * sizeof(std::uint32_t) +
                     d_->nullBits.capacity() * sizeof(std::uint64_t) + d_->numbers.capacity() * sizeof(double) +
                     d_->numericColumn.capacity() * sizeof(int);
     for (const FieldDef& f : d_->fields) n += sizeof(FieldDef) + f.name.capacity();

@@ -15,9 +15,9 @@ std::string FramedRequest(const std::string& payload, std::uint32_t maxFrame, co
 
 std::optional<wire::Response> CompleteReply(wire::FrameReader& reader, const Where& where, bool moreArrived)
 {
-    std::optional<std::string> reply;
+    std::optional<std::string_view> reply;
     try {
-        reply = reader.Next();
+        reply = reader.NextView();
     } catch (const wire::WireError& e) {
         Throw(Failure::Invalid, where, e.message());
     }

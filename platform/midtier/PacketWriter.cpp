@@ -40,41 +40,6 @@ struct Room {
     }
 };
 
-// Copies a text shorter than 32 bytes and tells whether it is plain ASCII, in one pass of
-// whole words (the last one overlapping the one before), never reading past the text.
-bool CopyShortText(char* to, const char* from, std::size_t n)
-{
-    std::uint64_t any = 0;
-    if (n >= 8) {
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, from + i, 8);
-            any |= word;
-            std::memcpy(to + i, &word, 8);
-        }
-        if (i < n) {
-            std::uint64_t word;
-            std::memcpy(&word, from + n - 8, 8);
-            any |= word;
-            std::memcpy(to + n - 8, &word, 8);
-        }
-    } else if (n >= 4) {
-        std::uint32_t first, last;
-        std::memcpy(&first, from, 4);
-        std::memcpy(&last, from + n - 4, 4);
-        any = first | last;
-        std::memcpy(to, &first, 4);
-        std::memcpy(to + n - 4, &last, 4);
-    } else {
-        for (std::size_t i = 0; i < n; ++i) {
-            any |= static_cast<std::uint8_t>(from[i]);
-            to[i] = from[i];
-        }
-    }
-    return (any & 0x8080808080808080ull) == 0;
-}
-
 }  // namespace
 
 struct PacketWriter::Impl {
@@ -199,7 +164,7 @@ void PacketWriter::AddText(std::string_view utf8)
         // be shorter, so only a text that is not ASCII needs checking, that it can be held.
         char* at = d_->out.take(n + 1);
         at[0] = static_cast<char>(0xa0 | n);
-        if (!CopyShortText(at + 1, utf8.data(), n)) d_->cp1252Length(utf8, f);
+        if (!wire::detail::CopyShortText(at + 1, utf8.data(), n)) d_->cp1252Length(utf8, f);
         d_->advance();
         return;
     }

@@ -99,18 +99,20 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
     bool blockingFirst = !sendWaited && SetReceiveTimeout(fd, where.timeoutMs);
     for (;;) {
         if (std::optional<wire::Response> reply = CompleteReply(reader, where)) return std::move(*reply);
+        // Received straight into the reader's buffer: a large reply is not copied on the way.
+        const std::span<char> room = reader.Room();
         ssize_t n;
         if (blockingFirst) {
             blockingFirst = false;
-            n = ::recv(fd, chunk_.data(), chunk_.size(), 0);
+            n = ::recv(fd, room.data(), room.size(), 0);
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) Throw(Failure::Timeout, where);
         } else {
             if (waitFirst) wait(POLLIN, "recebimento");
-            n = ::recv(fd, chunk_.data(), chunk_.size(), MSG_DONTWAIT);
+            n = ::recv(fd, room.data(), room.size(), MSG_DONTWAIT);
         }
-        waitFirst = n < static_cast<ssize_t>(chunk_.size());
+        waitFirst = n < static_cast<ssize_t>(room.size());
         if (n > 0) {
-            reader.Feed(chunk_.data(), static_cast<std::size_t>(n));
+            reader.Received(static_cast<std::size_t>(n));
         } else if (n == 0 || errno == ECONNRESET) {
             Throw(Failure::Closed, where);
         } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {

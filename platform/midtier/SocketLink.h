@@ -33,7 +33,6 @@ private:
 
     QTcpSocket socket_;
     int receiveTimeoutMs_ = 0;  // what SO_RCVTIMEO holds; 0: never set
-    std::vector<char> chunk_ = std::vector<char>(256 * 1024);  // room for what one receive brings
 };
 
 }  // namespace pf::link

@@ -62,6 +62,13 @@ TextResult ToCp1252(std::string_view utf8, bool lossy, char* out, std::size_t& w
         while (p != end && *p < 0x80) *o++ = static_cast<char>(*p++);
         if (p == end) break;
         const std::uint8_t b = *p;
+        // U+00A0..U+00FF (the accented letters of Portuguese names among them) are the same
+        // byte in Windows-1252: two bytes that become one, apart from the general case below.
+        if (end - p >= 2 && (p[1] & 0xC0) == 0x80 && (b == 0xC3 || (b == 0xC2 && p[1] >= 0xA0))) {
+            *o++ = static_cast<char>(b == 0xC3 ? (0xC0 | (p[1] & 0x3F)) : p[1]);
+            p += 2;
+            continue;
+        }
         char32_t cp;
         int extra;
         char32_t min;

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,5 +28,41 @@ std::size_t Utf8Length(std::string_view utf8);
 
 // Whether every byte is below 0x80: such a text is the same in UTF-8 and Windows-1252.
 bool IsAscii(std::string_view text);
+
+// Copies a text shorter than 32 bytes (most of a packet's texts) and tells whether it is plain
+// ASCII, in one pass of whole words, the last overlapping the one before, never reading past
+// the text. Inline: it is the whole cost of most values.
+inline bool CopyShortText(char* to, const char* from, std::size_t n)
+{
+    std::uint64_t any = 0;
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, from + i, 8);
+            any |= word;
+            std::memcpy(to + i, &word, 8);
+        }
+        if (i < n) {
+            std::uint64_t word;
+            std::memcpy(&word, from + n - 8, 8);
+            any |= word;
+            std::memcpy(to + n - 8, &word, 8);
+        }
+    } else if (n >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, from, 4);
+        std::memcpy(&last, from + n - 4, 4);
+        any = first | last;
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + n - 4, &last, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            any |= static_cast<std::uint8_t>(from[i]);
+            to[i] = from[i];
+        }
+    }
+    return (any & 0x8080808080808080ull) == 0;
+}
 
 }  // namespace pf::wire::detail

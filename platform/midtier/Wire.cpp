@@ -3,6 +3,9 @@
 #include "core/Cp1252.h"
 #include "midtier/VariantCodec.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pf::wire {
 namespace {
 
@@ -188,47 +191,105 @@ std::string Frame(std::string_view payload, std::uint32_t maxFrame)
 }
 
 namespace {
-std::uint32_t prefixAt(const std::string& buffer, std::size_t offset)
+
+// Room taken for a receive while no frame's length is known yet.
+constexpr std::size_t kChunk = 256 * 1024;
+// A reader left with more room than this once it has nothing buffered lets it go: a session
+// that once received a large frame does not keep its room for good.
+constexpr std::size_t kKeepAtMost = 1024 * 1024;
+
+std::uint32_t prefixAt(const char* at)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(buffer.data() + offset);
+    const auto* p = reinterpret_cast<const unsigned char*>(at);
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
+
 }  // namespace
+
+bool FrameReader::overLimit() const
+{
+    return Buffered() >= 4 && prefixAt(buffer_.get() + offset_) > maxFrame_;
+}
+
+void FrameReader::settle()
+{
+    if (offset_ != filled_) return;
+    offset_ = filled_ = 0;
+    if (capacity_ > kKeepAtMost) {
+        buffer_.reset();
+        capacity_ = 0;
+    }
+}
+
+void FrameReader::grow(std::size_t room)
+{
+    // What is kept moves to the front of a buffer with the room asked for after it.
+    const std::size_t kept = Buffered();
+    const std::size_t capacity = kept + room;
+    std::unique_ptr<char[]> bigger(new char[capacity]);  // left unwritten on purpose
+    if (kept > 0) std::memcpy(bigger.get(), buffer_.get() + offset_, kept);
+    buffer_ = std::move(bigger);
+    capacity_ = capacity;
+    filled_ = kept;
+    offset_ = 0;
+}
+
+std::span<char> FrameReader::Room()
+{
+    settle();
+    std::size_t room = kChunk;
+    if (Buffered() >= 4 && !overLimit()) {
+        const std::size_t frame = 4 + std::size_t{prefixAt(buffer_.get() + offset_)};
+        if (frame > Buffered()) room = frame - Buffered();
+    }
+    if (capacity_ - filled_ < room) grow(room);
+    return {buffer_.get() + filled_, room};
+}
+
+void FrameReader::Received(std::size_t size)
+{
+    filled_ += size;
+    // Once the next prefix is known to be over the limit nothing more is kept: Next reports it.
+    if (overLimit()) filled_ = offset_ + 4;
+}
 
 void FrameReader::Feed(const char* data, std::size_t size)
 {
-    // Once the next prefix is known to be over the limit nothing more is kept: Next reports it.
-    if (Buffered() >= 4 && prefixAt(buffer_, offset_) > maxFrame_) return;
-    buffer_.append(data, size);
-    if (Buffered() >= 4 && prefixAt(buffer_, offset_) > maxFrame_) buffer_.resize(offset_ + 4);
+    settle();
+    while (size > 0 && !overLimit()) {
+        const std::span<char> room = Room();
+        const std::size_t n = std::min(size, room.size());
+        std::memcpy(room.data(), data, n);
+        Received(n);
+        data += n;
+        size -= n;
+    }
 }
 
-std::optional<std::string> FrameReader::Next()
+std::optional<std::string_view> FrameReader::take()
 {
     if (Buffered() < 4) return std::nullopt;
-    const std::uint32_t n = prefixAt(buffer_, offset_);
+    const std::uint32_t n = prefixAt(buffer_.get() + offset_);
     if (n > maxFrame_)
         throw WireError(cp("Quadro de ") + std::to_string(n) + cp(" bytes anunciado, acima do limite de ") +
                         std::to_string(maxFrame_) + cp(" bytes do protocolo."));
     if (Buffered() - 4 < n) return std::nullopt;
-    if (offset_ == 0 && buffer_.size() == 4 + std::size_t{n}) {
-        // The usual case, one frame alone in the buffer: the buffer becomes the payload, so that
-        // a reply of megabytes is not copied once more.
-        std::string payload = std::move(buffer_);
-        payload.erase(0, 4);
-        buffer_.clear();
-        return payload;
-    }
-    std::string payload(buffer_, offset_ + 4, n);
+    const std::string_view payload(buffer_.get() + offset_ + 4, n);
     offset_ += 4 + std::size_t{n};
-    if (offset_ == buffer_.size()) {
-        buffer_.clear();
-        offset_ = 0;
-    } else if (offset_ > buffer_.size() / 2) {
-        buffer_.erase(0, offset_);
-        offset_ = 0;
-    }
     return payload;
+}
+
+std::optional<std::string> FrameReader::Next()
+{
+    settle();
+    if (const std::optional<std::string_view> payload = take()) return std::string(*payload);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> FrameReader::NextView()
+{
+    settle();
+    return take();
 }
 
 }  // namespace pf::wire

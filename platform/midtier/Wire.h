@@ -4,7 +4,9 @@
 #include "core/Variant.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -69,14 +71,30 @@ class PF_API FrameReader {
 public:
     explicit FrameReader(std::uint32_t maxFrame = kDefaultMaxFrame) : maxFrame_(maxFrame) {}
     void Feed(const char* data, std::size_t size);
+    // Where the next receive may write straight into the buffer, and how much: once a frame's
+    // length is known, the rest of that frame; then Received() with what was written. A large
+    // reply is so received in place, never copied from a chunk nor grown piece by piece.
+    std::span<char> Room();
+    void Received(std::size_t size);
     // The next whole payload, if one has arrived. Throws WireError on an oversized prefix.
     std::optional<std::string> Next();
-    std::size_t Buffered() const { return buffer_.size() - offset_; }
+    // The same in place: valid until the reader is used again.
+    std::optional<std::string_view> NextView();
+    std::size_t Buffered() const { return filled_ - offset_; }
 
 private:
+    bool overLimit() const;
+    void settle();
+    void grow(std::size_t room);
+    std::optional<std::string_view> take();
+
     std::uint32_t maxFrame_;
-    std::string buffer_;
-    std::size_t offset_ = 0;
+    // Not a std::string: room that is only reserved is never written, so a large frame's pages
+    // are touched once, by the receive, and an announced length alone costs no memory.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t filled_ = 0;  // bytes received into the buffer
+    std::size_t offset_ = 0;  // where the next frame begins
 };
 
 }  // namespace pf::wire

@@ -3,7 +3,10 @@
 #include "core/Cp1252.h"
 #include "midtier/DataPacket.h"
 
+#include <QString>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace pf;
 using midtier_test::hex;
@@ -141,10 +144,31 @@ TEST(PacketWriter, TextsOfEveryShortLengthComeBackWhole)
     }
 }
 
+// Every character up to U+FFFF, between letters: what Windows-1252 holds (as the core
+// conversion says) comes back as that byte; anything else is refused in a code and becomes '?'
+// in a name.
+TEST(PacketWriter, HoldsExactlyTheCharactersWindows1252Has)
+{
+    for (char32_t c = 1; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const std::string text = "ab" + QString(QChar(static_cast<char16_t>(c))).toStdString() + "cd";
+        PacketWriter code({{"CD", FieldType::String, 8}});
+        PacketWriter name({{"NM", FieldType::String, 8}});
+        if (isCp1252(c)) {
+            code.AddText(text);
+            ASSERT_EQ(DataPacket::Decode(code.Finish()).Text(0, 0), fromUtf8(text)) << static_cast<unsigned>(c);
+        } else {
+            ASSERT_THROW(code.AddText(text), Exception) << static_cast<unsigned>(c);
+            name.AddText(text);
+            ASSERT_EQ(DataPacket::Decode(name.Finish()).Text(0, 0), "ab?cd") << static_cast<unsigned>(c);
+        }
+    }
+}
+
 TEST(PacketWriter, RefusesBrokenUtf8AtAnyLength)
 {
     for (std::size_t n : {0, 3, 8, 15, 31, 40}) {
-        for (const char* broken : {"\xc3", "\xff", "\xe2\x82", "\xed\xa0\x80"}) {
+        for (const char* broken : {"\xc3", "\xff", "\xe2\x82", "\xed\xa0\x80", "\xc1\xa9", "\xc2\xc3\xa9"}) {
             PacketWriter w({{"CD", FieldType::String, 64}});
             EXPECT_THROW(w.AddText(std::string(n, 'x') + broken), Exception) << n;
         }
@@ -185,6 +209,11 @@ TEST(DataPacket, MalformedPacketsAreRefused)
         {"float in an integer field", MsgBytes().raw(header(1, 2)).str("a").d(1).bytes()},
         {"text over its size", MsgBytes().raw(header(1, 2)).str("abcd").i(1).bytes()},
         {"bad UTF-8", MsgBytes().raw(header(1, 2)).str("a\xff").i(1).bytes()},
+        {"UTF-8 cut short", MsgBytes().raw(header(1, 2)).str("a\xc3").i(1).bytes()},
+        {"UTF-8 lead without continuation", MsgBytes().raw(header(1, 2)).str("\xc3" "a").i(1).bytes()},
+        {"UTF-8 lead after lead", MsgBytes().raw(header(1, 2)).str("\xc2\xc3\xa9").i(1).bytes()},
+        {"overlong UTF-8", MsgBytes().raw(header(1, 2)).str("\xc1\xa9").i(1).bytes()},
+        {"a C1 control", MsgBytes().raw(header(1, 2)).str("\xc2\x85").i(1).bytes()},
         {"not Windows-1252", MsgBytes().raw(header(1, 2)).str("\xe4\xb8\xad").i(1).bytes()},
         {"trailing bytes", MsgBytes().raw(header(1, 2)).str("a").i(1).nil().bytes()},
         {"value count beyond the data", header(100000, 200000)},

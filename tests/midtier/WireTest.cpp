@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <span>
+
 using namespace pf;
 using namespace pf::wire;
 using midtier_test::hex;
@@ -207,6 +211,32 @@ TEST(WireFrames, SeveralFramesInOneFeed)
     EXPECT_EQ(reader.Next(), std::nullopt);
     reader.Feed(stream.data() + stream.size() - 1, 1);
     EXPECT_EQ(reader.Next(), "thr");
+}
+
+// Received in place, the way a link does: whatever the receives bring each time (up to the room
+// offered), frames of every size come out whole, a large one across many receives.
+TEST(WireFrames, FramesReceivedInPlaceComeOutWhole)
+{
+    std::string big(600000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+    const std::vector<std::string> sent = {"abc", "", big, "de", std::string(300000, 'y'), "f"};
+    std::string stream;
+    for (const std::string& p : sent) stream += Frame(p);
+    for (std::size_t piece : {1u, 3u, 1000u, 65536u, 1u << 20}) {
+        FrameReader reader;
+        std::vector<std::string> got;
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::span<char> room = reader.Room();
+            ASSERT_FALSE(room.empty());
+            const std::size_t n = std::min({piece, room.size(), stream.size() - at});
+            std::memcpy(room.data(), stream.data() + at, n);
+            reader.Received(n);
+            at += n;
+            while (auto p = reader.NextView()) got.emplace_back(*p);
+        }
+        EXPECT_EQ(got, sent) << "pieces of " << piece;
+        EXPECT_EQ(reader.Buffered(), 0u);
+    }
 }
 
 TEST(WireFrames, OversizedPrefixIsRefusedAtOnce)
