@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace pf {
 namespace {
@@ -120,7 +121,7 @@ private:
             if (name.empty()) fail(parent.Name(), "componente sem 'object'");
             if (root_.FindComponent(name)) fail(name, "nome de componente repetido");
             try {
-                c = ClassRegistry::Create(cls, &root_);
+                c = ClassRegistry::Create(cls, &root_, &parent);
             } catch (const Exception& e) {
                 fail(name, e.message());
             }
@@ -201,12 +202,22 @@ ClassRegistration::~ClassRegistration() { ClassRegistry::Unregister(className_, 
 
 bool ClassRegistry::Contains(const std::string& className) { return classes().count(className) != 0; }
 
-TComponent* ClassRegistry::Create(const std::string& className, TComponent* owner)
+namespace {
+thread_local TComponent* creationParent = nullptr;
+}  // namespace
+
+TComponent* ClassRegistry::Create(const std::string& className, TComponent* owner, TComponent* parent)
 {
     auto it = classes().find(className);
     if (it == classes().end()) throw Exception("Classe '" + className + cp("' não registrada."));
+    struct Scope {
+        explicit Scope(TComponent* p) { creationParent = p; }
+        ~Scope() { creationParent = nullptr; }
+    } scope(parent);
     return it->second(owner);
 }
+
+TComponent* ClassRegistry::TakeCreationParent() { return std::exchange(creationParent, nullptr); }
 
 std::string LayoutContext::Text(const QJsonValue& v) const
 {

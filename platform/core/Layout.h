@@ -18,8 +18,13 @@ public:
     static void Register(const std::string& className, Factory factory);
     static void Unregister(const std::string& className, Factory factory);
     static bool Contains(const std::string& className);
-    // Creates an instance owned by owner; throws pf::Exception for an unknown class.
-    static TComponent* Create(const std::string& className, TComponent* owner);
+    // Creates an instance owned by owner; throws pf::Exception for an unknown class. With a
+    // parent, the instance is about to be placed in it (see TakeCreationParent).
+    static TComponent* Create(const std::string& className, TComponent* owner, TComponent* parent = nullptr);
+    // The parent given to the Create that is making a component, taken once: a control reads it
+    // while it is being made, so that its widget is made inside its parent's from the start
+    // rather than made alone and moved there. Anything made while that one is made gets none.
+    static TComponent* TakeCreationParent();
 };
 
 // Keeps one class registered for as long as the library that defines it is loaded.

@@ -8,7 +8,7 @@
 
 namespace pf {
 
-TBevel::TBevel(TComponent* owner) : QWidget(nullptr), TControl(owner, this)
+TBevel::TBevel(TComponent* owner) : QWidget(NewWidgetParent()), TControl(owner, this)
 {
     SetTabStop(false);
     setAttribute(Qt::WA_TransparentForMouseEvents);

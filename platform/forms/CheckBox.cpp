@@ -5,7 +5,7 @@
 
 namespace pf {
 
-TCheckBox::TCheckBox(TComponent* owner) : QCheckBox(nullptr), TControl(owner, this)
+TCheckBox::TCheckBox(TComponent* owner) : QCheckBox(NewWidgetParent()), TControl(owner, this)
 {
     UpdateFocusPolicy();
     connect(this, &QAbstractButton::toggled, this, [this] { DoClick(); });

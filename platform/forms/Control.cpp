@@ -74,6 +74,12 @@ TControl::~TControl()
     }
 }
 
+QWidget* TControl::NewWidgetParent()
+{
+    auto* parent = dynamic_cast<TControl*>(ClassRegistry::TakeCreationParent());
+    return parent ? parent->Widget() : nullptr;
+}
+
 TForm* TControl::Form() const { return dynamic_cast<TForm*>(widget_->window()); }
 
 void TControl::SetParent(TControl* parent)
@@ -84,9 +90,12 @@ void TControl::SetParent(TControl* parent)
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = parent;
-    const QRect place = widget_->geometry();
-    widget_->setParent(parent ? parent->Widget() : nullptr);
-    widget_->setGeometry(place);
+    // A widget made inside its parent is there already.
+    if (QWidget* to = parent ? parent->Widget() : nullptr; widget_->parentWidget() != to) {
+        const QRect place = widget_->geometry();
+        widget_->setParent(to);
+        widget_->setGeometry(place);
+    }
     if (parent) parent->children_.push_back(this);
     // A widget given a new parent is hidden until shown again; one whose parent is not on
     // screen yet appears together with it.

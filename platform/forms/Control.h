@@ -107,6 +107,10 @@ public:
 protected:
     // self is this object's own widget part.
     TControl(TComponent* owner, QWidget* self);
+    // The parent for a control's widget part as it is made: the widget of the control a layout
+    // is placing it in, else none. Made there at once, the widget takes its parent's font and
+    // style from the start instead of being laid out alone and again once moved.
+    static QWidget* NewWidgetParent();
 
     // What the accessible name falls back to: the caption of controls that have one.
     virtual std::string DefaultAccessibleName() const { return {}; }

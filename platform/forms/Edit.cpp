@@ -9,7 +9,7 @@
 
 namespace pf {
 
-TEdit::TEdit(TComponent* owner) : QLineEdit(nullptr), TControl(owner, this)
+TEdit::TEdit(TComponent* owner) : QLineEdit(NewWidgetParent()), TControl(owner, this)
 {
     UpdateFocusPolicy();
     validator_ = new Cp1252Validator(this, [this](const QString& s) { return ApplyCharCase(s); });

@@ -5,7 +5,7 @@
 
 namespace pf {
 
-TGroupBox::TGroupBox(TComponent* owner) : QGroupBox(nullptr), TControl(owner, this)
+TGroupBox::TGroupBox(TComponent* owner) : QGroupBox(NewWidgetParent()), TControl(owner, this)
 {
     SetTabStop(false);
     SetClickOnMouseRelease(true);

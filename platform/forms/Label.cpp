@@ -31,7 +31,7 @@ TAlignment ReadAlignment(const QJsonValue& value, const LayoutContext& ctx)
                                  {"taCenter", TAlignment::taCenter}});
 }
 
-TLabel::TLabel(TComponent* owner) : QLabel(nullptr), TControl(owner, this)
+TLabel::TLabel(TComponent* owner) : QLabel(NewWidgetParent()), TControl(owner, this)
 {
     SetTabStop(false);
     SetClickOnMouseRelease(true);

@@ -19,7 +19,7 @@ TBevelCut readCut(const QJsonValue& value, const LayoutContext& ctx)
 
 }  // namespace
 
-TPanel::TPanel(TComponent* owner) : QFrame(nullptr), TControl(owner, this)
+TPanel::TPanel(TComponent* owner) : QFrame(NewWidgetParent()), TControl(owner, this)
 {
     setFrameShape(QFrame::NoFrame);
     SetTabStop(false);

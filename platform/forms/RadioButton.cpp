@@ -5,7 +5,7 @@
 
 namespace pf {
 
-TRadioButton::TRadioButton(TComponent* owner) : QRadioButton(nullptr), TControl(owner, this)
+TRadioButton::TRadioButton(TComponent* owner) : QRadioButton(NewWidgetParent()), TControl(owner, this)
 {
     UpdateFocusPolicy();
     SetTabStop(false);

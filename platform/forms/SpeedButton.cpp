@@ -44,7 +44,7 @@ const CutGlyph& cutGlyph(const std::string& path, const QPixmap& image, int coun
 
 }  // namespace
 
-TSpeedButton::TSpeedButton(TComponent* owner) : QToolButton(nullptr), TControl(owner, this)
+TSpeedButton::TSpeedButton(TComponent* owner) : QToolButton(NewWidgetParent()), TControl(owner, this)
 {
     // Never the focus: a click leaves it where it was, and Tab passes the button by.
     SetTabStop(false);
