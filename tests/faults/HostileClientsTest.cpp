@@ -148,7 +148,7 @@ TEST_F(HostileClients, ConnectionsResetAtOnceLeaveNoDescriptorBehind)
 #endif
     auto bystander = OpenClient();
     ExpectServes(*bystander);
-    const int before = faults::OpenDescriptors(*server_);
+    const int before = faults::SettledDescriptors(*server_);
     for (int round = 0; round < 20; ++round) {
         std::vector<int> resets;
         for (int i = 0; i < 50; ++i) resets.push_back(faults::ConnectTo(server_->Host(), server_->Port()));

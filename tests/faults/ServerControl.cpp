@@ -1,12 +1,15 @@
 #include "ServerControl.h"
 
-#include <csignal>
 #include <dirent.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace faults {
 namespace {
@@ -83,6 +86,18 @@ int OpenDescriptors(const dgx::test::ServerProcess& server)
         if (entry->d_name[0] != '.') ++n;
     closedir(fds);
     return n;
+}
+
+int SettledDescriptors(const dgx::test::ServerProcess& server)
+{
+    int last = OpenDescriptors(server);
+    for (int same = 0, tries = 0; same < 10 && tries < 200; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int now = OpenDescriptors(server);
+        same = now == last ? same + 1 : 0;
+        last = now;
+    }
+    return last;
 }
 
 long ResidentKiB(const dgx::test::ServerProcess& server) { return StatusKiB(server, "VmRSS"); }

@@ -20,5 +20,9 @@ long ResidentKiB(const dgx::test::ServerProcess& server);
 long PeakResidentKiB(const dgx::test::ServerProcess& server);
 // How many files the server has open.
 int OpenDescriptors(const dgx::test::ServerProcess& server);
+// The same once it has stopped changing for half a second (at most ten seconds): the workers
+// open their database connections just after the server starts listening, and on a loaded
+// machine that may be after a test has begun.
+int SettledDescriptors(const dgx::test::ServerProcess& server);
 
 }  // namespace faults
