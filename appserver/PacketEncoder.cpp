@@ -23,12 +23,21 @@ std::string EncodeRows(Statement& statement, const std::vector<pf::FieldDef>& fi
     std::size_t& expected = lastPacketBytes(statement);
     if (expected > 0) writer.Reserve(expected + expected / 8);
     const int columns = static_cast<int>(fields.size());
-    std::string_view text;
+    std::vector<std::string_view> row(fields.size());
     while (statement.Step()) {
-        for (int c = 0; c < columns; ++c) {
-            if (statement.Read(c, text)) writer.AddText(text);
-            else writer.AddNull();
+        if (columns > 64) {  // more than a row's null mask holds: value by value
+            for (int c = 0; c < columns; ++c) {
+                std::string_view text;
+                if (statement.Read(c, text)) writer.AddText(text);
+                else writer.AddNull();
+            }
+            continue;
         }
+        // A row goes to the packet whole: one call per row rather than one per value.
+        std::uint64_t nulls = 0;
+        for (int c = 0; c < columns; ++c)
+            if (!statement.Read(c, row[static_cast<std::size_t>(c)])) nulls |= std::uint64_t{1} << c;
+        writer.AddTextRow(row.data(), nulls);
     }
     std::string packet = writer.Finish();
     expected = packet.size();

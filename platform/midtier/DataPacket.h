@@ -31,6 +31,11 @@ public:
     void AddFloat(double value);
     void AddDate(double days);
     void AddNull();
+    // A whole row of a packet whose fields are all texts (a database row read as text): the
+    // text of field i is texts[i], or null where bit i of nulls is set. The same checks as
+    // AddText, in one call per row; a refused row leaves nothing of itself in the packet.
+    // Packets with fields of other types take the row value by value; at most 64 fields.
+    void AddTextRow(const std::string_view* texts, std::uint64_t nulls);
     std::size_t RowCount() const;
     // Takes room for a packet of about this many bytes at once, so that a large one is not
     // copied again each time its buffer fills up.

@@ -50,6 +50,7 @@ struct PacketWriter::Impl {
     std::size_t valueCountAt = 0;
     std::size_t values = 0;
     std::size_t column = 0;  // of the next value: values modulo the field count, kept without dividing
+    bool allTexts = false;   // every field is a text: rows may come whole
     bool finished = false;
     std::string scratch;
 
@@ -90,6 +91,22 @@ struct PacketWriter::Impl {
     {
         throw Exception(cp("Campo '") + f.name + cp("' do pacote de dados tem tamanho ") + std::to_string(f.size) +
                         cp(" e recebeu um texto de ") + std::to_string(length) + cp(" caracteres."));
+    }
+    [[gnu::always_inline]] void writeText(std::string_view utf8, const FieldDef& f)
+    {
+        const std::size_t n = utf8.size();
+        if (n < 32 && n <= static_cast<std::size_t>(f.size)) {
+            // Most texts: a one-byte header, then the bytes. Their length in Windows-1252 can
+            // only be shorter, so only a text that is not ASCII needs checking, that it can be held.
+            char* at = out.take(n + 1);
+            at[0] = static_cast<char>(0xa0 | n);
+            if (!wire::detail::CopyShortText(at + 1, utf8.data(), n)) cp1252Length(utf8, f);
+            return;
+        }
+        // Plain ASCII needs no conversion to be checked.
+        const std::size_t length = wire::detail::IsAscii(utf8) ? n : cp1252Length(utf8, f);
+        if (length > static_cast<std::size_t>(f.size)) tooLong(f, length);
+        packText(utf8);
     }
     // Most texts are short: their one-byte header and bytes go in together.
     void packText(std::string_view utf8)
@@ -138,6 +155,9 @@ PacketWriter::PacketWriter(std::vector<FieldDef> fields) : d_(std::make_unique<I
                             std::to_string(f.size) + ").");
     }
     d_->fields = std::move(fields);
+    d_->allTexts = !d_->fields.empty() && std::all_of(d_->fields.begin(), d_->fields.end(), [](const FieldDef& f) {
+        return f.type == FieldType::String;
+    });
     auto& pk = d_->pk;
     pk.pack_array(4);
     pk.pack_int64(packet::kVersion);
@@ -157,22 +177,34 @@ PacketWriter::~PacketWriter() = default;
 
 void PacketWriter::AddText(std::string_view utf8)
 {
-    const FieldDef& f = d_->next(FieldType::String, "um texto");
-    const std::size_t n = utf8.size();
-    if (n < 32 && n <= static_cast<std::size_t>(f.size)) {
-        // Most texts: a one-byte header, then the bytes. Their length in Windows-1252 can only
-        // be shorter, so only a text that is not ASCII needs checking, that it can be held.
-        char* at = d_->out.take(n + 1);
-        at[0] = static_cast<char>(0xa0 | n);
-        if (!wire::detail::CopyShortText(at + 1, utf8.data(), n)) d_->cp1252Length(utf8, f);
-        d_->advance();
+    d_->writeText(utf8, d_->next(FieldType::String, "um texto"));
+    d_->advance();
+}
+
+void PacketWriter::AddTextRow(const std::string_view* texts, std::uint64_t nulls)
+{
+    Impl& d = *d_;
+    const std::size_t nf = d.fields.size();
+    if (nf > 64) throw Exception(cp("Pacote de dados de ") + std::to_string(nf) + cp(" campos: uma linha inteira tem no máximo 64."));
+    if (d.finished || !d.allTexts || d.column != 0) {
+        // Whatever a whole row does not cover goes value by value, with the errors of each.
+        for (std::size_t c = 0; c < nf; ++c) {
+            if ((nulls >> c) & 1) AddNull();
+            else AddText(texts[c]);
+        }
         return;
     }
-    // Plain ASCII needs no conversion to be checked.
-    const std::size_t length = wire::detail::IsAscii(utf8) ? utf8.size() : d_->cp1252Length(utf8, f);
-    if (length > static_cast<std::size_t>(f.size)) d_->tooLong(f, length);
-    d_->packText(utf8);
-    d_->advance();
+    const std::size_t rowStart = d.out.used;
+    try {
+        for (std::size_t c = 0; c < nf; ++c) {
+            if ((nulls >> c) & 1) *d.out.take(1) = static_cast<char>(0xc0);  // nil
+            else d.writeText(texts[c], d.fields[c]);
+        }
+    } catch (...) {
+        d.out.used = rowStart;  // a refused row leaves nothing of itself behind
+        throw;
+    }
+    d.values += nf;
 }
 
 void PacketWriter::AddInt(std::int64_t value)

@@ -175,6 +175,50 @@ TEST(PacketWriter, RefusesBrokenUtf8AtAnyLength)
     }
 }
 
+// Whole rows make the same packet as the same values one by one.
+TEST(PacketWriter, AWholeRowIsTheSameAsItsValuesOneByOne)
+{
+    const std::vector<FieldDef> fields = {{"CD", FieldType::String, 40}, {"NMX", FieldType::String, 40}, {"ID", FieldType::String, 1}};
+    const std::string longText(35, 'z');
+    const std::vector<std::pair<std::vector<std::string>, std::uint64_t>> rows = {
+        {{"001", "Jos\xc3\xa9", "F"}, 0},
+        {{"", "", ""}, 0},
+        {{"x", "", "J"}, 0b010},
+        {{"", "", ""}, 0b111},
+        {{longText, "Conceição da Silva Sauro e Filhos", "N"}, 0},
+    };
+    PacketWriter byValue(fields), byRow(fields);
+    for (const auto& [texts, nulls] : rows) {
+        std::vector<std::string_view> views(texts.begin(), texts.end());
+        for (std::size_t c = 0; c < texts.size(); ++c) {
+            if ((nulls >> c) & 1) byValue.AddNull();
+            else byValue.AddText(texts[c]);
+        }
+        byRow.AddTextRow(views.data(), nulls);
+    }
+    EXPECT_EQ(hex(byRow.Finish()), hex(byValue.Finish()));
+}
+
+TEST(PacketWriter, ARefusedRowLeavesNothingOfItself)
+{
+    PacketWriter w({{"CD", FieldType::String, 3}, {"NM", FieldType::String, 3}});
+    const std::string_view good[] = {"abc", "d"};
+    const std::string_view tooLong[] = {"xyz", "four"};
+    const std::string_view broken[] = {"xyz", "\xc3"};
+    w.AddTextRow(good, 0);
+    EXPECT_THROW(w.AddTextRow(tooLong, 0), Exception);
+    EXPECT_THROW(w.AddTextRow(broken, 0), Exception);
+    w.AddTextRow(good, 0b10);
+    const DataPacket p = DataPacket::Decode(w.Finish());
+    ASSERT_EQ(p.RowCount(), 2u);
+    EXPECT_EQ(p.Text(1, 0), "abc");
+    EXPECT_TRUE(p.IsNull(1, 1));
+
+    // Fields that are not all texts: value by value, refused as a text would be.
+    PacketWriter mixed({{"CD", FieldType::String, 3}, {"QT", FieldType::Integer, 0}});
+    EXPECT_THROW(mixed.AddTextRow(good, 0), Exception);
+}
+
 // A packet of the fields CD (text of 3) and QT (integer) up to its values.
 std::string header(uint32_t rows, uint32_t values)
 {
