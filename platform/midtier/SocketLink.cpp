@@ -8,38 +8,73 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace pf::link {
 namespace {
 
-std::string socketError(const QTcpSocket& s) { return fromQStringLossy(s.errorString()); }
+// One attempt at one address: the connected descriptor, or -1 with why it failed.
+int connectTo(const addrinfo& address, const QDeadlineTimer& deadline, int timeoutMs, std::string& why)
+{
+    const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    int error = 0;
+    if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            int ready;
+            while ((ready = ::poll(&p, 1, RemainingMs(deadline))) < 0 && errno == EINTR) {
+            }
+            socklen_t size = sizeof error;
+            if (ready == 0) error = ETIMEDOUT;
+            else if (ready < 0) error = errno;
+            else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+        }
+    }
+    if (error != 0) {
+        why = error == ETIMEDOUT ? cp("sem resposta em ") + Seconds(timeoutMs) : std::strerror(error);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 }  // namespace
 
 SocketLink::SocketLink(const std::string& host, int port, int timeoutMs)
 {
-    // Unbuffered: the request reaches the kernel within write() and the reply is read
-    // straight from it, with no notifier turned on and off around each call.
-    socket_.connectToHost(toQString(host), static_cast<quint16>(port), QIODevice::ReadWrite | QIODevice::Unbuffered);
-    if (!socket_.waitForConnected(timeoutMs)) {
-        const std::string why = socket_.error() == QAbstractSocket::SocketTimeoutError
-                                    ? cp("sem resposta em ") + Seconds(timeoutMs)
-                                    : socketError(socket_);
-        socket_.abort();
-        Throw(Failure::Connect, Where{host, port, {}, timeoutMs}, why);
-    }
-    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const Where where{host, port, {}, timeoutMs};
+    const QDeadlineTimer deadline(timeoutMs);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found); rc != 0)
+        Throw(Failure::Connect, where, ::gai_strerror(rc));
+    std::string why;
+    for (const addrinfo* a = found; a && fd_ < 0 && !deadline.hasExpired(); a = a->ai_next) fd_ = connectTo(*a, deadline, timeoutMs, why);
+    ::freeaddrinfo(found);
+    if (fd_ < 0) Throw(Failure::Connect, where, why.empty() ? cp("sem resposta em ") + Seconds(timeoutMs) : why);
+    const int on = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     // The reply's first bytes are waited for inside the receive itself, bounded by the call
     // timeout (SO_RCVTIMEO), rather than by a poll before it: one system call fewer per call.
     // Every other send and receive asks not to wait.
-    const int fd = static_cast<int>(socket_.socketDescriptor());
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
-SocketLink::~SocketLink() { socket_.abort(); }
+SocketLink::~SocketLink() { ::close(fd_); }
 
 bool SocketLink::SetReceiveTimeout(int fd, int timeoutMs)
 {
@@ -53,9 +88,8 @@ bool SocketLink::SetReceiveTimeout(int fd, int timeoutMs)
 
 bool SocketLink::Usable()
 {
-    if (socket_.state() != QAbstractSocket::ConnectedState) return false;
     // A close, or bytes that came in since the last reply, show as something to read.
-    pollfd p{static_cast<int>(socket_.socketDescriptor()), POLLIN, 0};
+    pollfd p{fd_, POLLIN, 0};
     const int ready = ::poll(&p, 1, 0);
     return ready == 0;
 }
@@ -64,9 +98,8 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
 {
     const std::string frame = FramedRequest(payload, maxFrame, where);
     const QDeadlineTimer deadline(where.timeoutMs);
-    // The socket's own descriptor, without Qt's buffers or notifiers: a call is one send and one
-    // or a few receives, each waiting at most until the deadline.
-    const int fd = static_cast<int>(socket_.socketDescriptor());
+    // A call is one send and one or a few receives, each waiting at most until the deadline.
+    const int fd = fd_;
     const auto wait = [&](short events, const char* stage) {
         pollfd p{fd, events, 0};
         for (;;) {

@@ -2,15 +2,12 @@
 #include "midtier/LinkFailure.h"
 #include "midtier/Wire.h"
 
-#include <QTcpSocket>
-
-#include <memory>
 #include <string>
-#include <vector>
 
 // A connected socket that exchanges one request frame for one reply frame at a time, always
-// synchronously: waitFor* calls with a deadline, never an event loop, so that nothing else can
-// run while a call is under way.
+// synchronously: system calls bounded by a deadline, never an event loop, so that nothing else
+// can run while a call is under way. A plain descriptor: Qt's socket would add its engine,
+// notifiers and buffers to a link that uses none of them.
 namespace pf::link {
 
 class SocketLink {
@@ -18,6 +15,8 @@ public:
     // Throws pf::Exception (Failure::Connect) when the connection cannot be made in time.
     SocketLink(const std::string& host, int port, int timeoutMs);
     ~SocketLink();
+    SocketLink(const SocketLink&) = delete;
+    SocketLink& operator=(const SocketLink&) = delete;
 
     // Sends the payload and waits for the whole reply, at most timeoutMs from the start of the
     // sending. Any failure throws pf::Exception through Throw; the link is unusable afterwards.
@@ -31,7 +30,7 @@ private:
     // Whether the receive timeout is now timeoutMs; set only when it changes.
     bool SetReceiveTimeout(int fd, int timeoutMs);
 
-    QTcpSocket socket_;
+    int fd_ = -1;
     int receiveTimeoutMs_ = 0;  // what SO_RCVTIMEO holds; 0: never set
 };
 
