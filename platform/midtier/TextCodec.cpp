@@ -3,6 +3,7 @@
 #include "core/Cp1252.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -49,13 +50,20 @@ TextResult ToCp1252(std::string_view utf8, bool lossy, char* out, std::size_t& w
     const auto* end = p + utf8.size();
     char* o = out;
     while (p != end) {
-        // Most texts are plain ASCII: copy runs of it eight bytes at a time, then byte by byte
-        // up to the next byte that is not. The room is as long as the input, so a word fits.
+        // Most texts are plain ASCII: copy runs of it eight bytes at a time, a word holding a
+        // byte that is not up to that byte, then byte by byte what is left. The output is never
+        // ahead of the input and the room is as long as the input, so a whole word fits.
         while (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ull) break;
             std::memcpy(o, &word, 8);
+            if (const std::uint64_t high = word & 0x8080808080808080ull) {
+                const int ascii = (std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                               : std::countl_zero(high)) / 8;
+                p += ascii;
+                o += ascii;
+                break;
+            }
             p += 8;
             o += 8;
         }

@@ -151,16 +151,19 @@ TEST(PacketWriter, HoldsExactlyTheCharactersWindows1252Has)
 {
     for (char32_t c = 1; c <= 0xFFFF; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
-        const std::string text = "ab" + QString(QChar(static_cast<char16_t>(c))).toStdString() + "cd";
-        PacketWriter code({{"CD", FieldType::String, 8}});
-        PacketWriter name({{"NM", FieldType::String, 8}});
-        if (isCp1252(c)) {
-            code.AddText(text);
-            ASSERT_EQ(DataPacket::Decode(code.Finish()).Text(0, 0), fromUtf8(text)) << static_cast<unsigned>(c);
-        } else {
-            ASSERT_THROW(code.AddText(text), Exception) << static_cast<unsigned>(c);
-            name.AddText(text);
-            ASSERT_EQ(DataPacket::Decode(name.Finish()).Text(0, 0), "ab?cd") << static_cast<unsigned>(c);
+        // Between letters, and a few bytes into a word of ASCII.
+        for (const char* before : {"ab", "abcdefghijk"}) {
+            const std::string text = before + QString(QChar(static_cast<char16_t>(c))).toStdString() + "cd";
+            PacketWriter code({{"CD", FieldType::String, 16}});
+            PacketWriter name({{"NM", FieldType::String, 16}});
+            if (isCp1252(c)) {
+                code.AddText(text);
+                ASSERT_EQ(DataPacket::Decode(code.Finish()).Text(0, 0), fromUtf8(text)) << static_cast<unsigned>(c);
+            } else {
+                ASSERT_THROW(code.AddText(text), Exception) << static_cast<unsigned>(c);
+                name.AddText(text);
+                ASSERT_EQ(DataPacket::Decode(name.Finish()).Text(0, 0), std::string(before) + "?cd") << static_cast<unsigned>(c);
+            }
         }
     }
 }
