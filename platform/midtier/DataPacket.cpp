@@ -33,7 +33,7 @@ public:
     char* data() { return bytes_.get(); }
     const char* data() const { return bytes_.get(); }
     std::size_t size() const { return size_; }
-    // Room for at least n bytes, what is held kept.
+    // Room for exactly n bytes; what it held is kept, up to n.
     void resize(std::size_t n)
     {
         if (n == size_) return;

@@ -106,18 +106,6 @@ struct PacketWriter::Impl {
         // Plain ASCII needs no conversion to be checked.
         const std::size_t length = wire::detail::IsAscii(utf8) ? n : cp1252Length(utf8, f);
         if (length > static_cast<std::size_t>(f.size)) tooLong(f, length);
-        packText(utf8);
-    }
-    // Most texts are short: their one-byte header and bytes go in together.
-    void packText(std::string_view utf8)
-    {
-        const std::size_t n = utf8.size();
-        if (n < 32) {
-            char* at = out.take(n + 1);
-            at[0] = static_cast<char>(0xa0 | n);
-            std::memcpy(at + 1, utf8.data(), n);
-            return;
-        }
         pk.pack_str(static_cast<std::uint32_t>(n));
         pk.pack_str_body(utf8.data(), static_cast<std::uint32_t>(n));
     }
