@@ -91,16 +91,23 @@ QWidget* make(const Piece& p, QWidget* parent)
 int main(int argc, char** argv)
 {
     if (bench::WantsHelp(argc, argv)) {
-        std::puts("bench_screen_open --host H --port P --report-dir DIR [--runs R]\n"
+        std::puts("bench_screen_open --host H --port P --report-dir DIR [--runs R] [--only ours|baseline]\n"
                   "Enters the screen through IniProc until it is shown (with its first branch lookup)\n"
                   "against a bare dialog of the same widgets plus one raw round trip of the lookup's\n"
-                  "sizes. Set QT_QPA_PLATFORM=offscreen; the server must be running.");
+                  "sizes. Set QT_QPA_PLATFORM=offscreen; the server must be running.\n"
+                  "--only runs one side R times after the warm-up and prints its median, for a\n"
+                  "profiler to see that side alone.");
         return 0;
     }
     const std::string host = bench::Option(argc, argv, "--host", "127.0.0.1");
     const int port = std::stoi(bench::Option(argc, argv, "--port", "47512"));
     const std::string reports = bench::Option(argc, argv, "--report-dir");
     const int runs = std::stoi(bench::Option(argc, argv, "--runs", "15"));
+    const std::string only = bench::Option(argc, argv, "--only");
+    if (!only.empty() && only != "ours" && only != "baseline") {
+        std::fprintf(stderr, "bench_screen_open: --only takes ours or baseline, not %s\n", only.c_str());
+        return 2;
+    }
     try {
         const int probe = bench::RawConnect(host, port);
         bench::RawExchange(probe, pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{bench::kServerName})));
@@ -163,6 +170,12 @@ int main(int argc, char** argv)
         ours();  // warm-up, and the screen's widgets for the bare dialog
         baseline();
         std::printf("  the bare dialog holds %zu widgets like the screen's\n", blueprint.size());
+        if (!only.empty()) {
+            std::vector<double> times;
+            for (int i = 0; i < runs; ++i) times.push_back(only == "ours" ? ours() : baseline());
+            std::printf("  %s alone: median %.3f ms over %d runs\n", only.c_str(), bench::Median(times), runs);
+            return 0;
+        }
         const auto [o, b] = bench::Alternate(runs, ours, baseline);
         bench::Report({"screen open with its first branch lookup", 0, o, b, "ms", bench::Goal::AtMost, 1.5});
     } catch (const std::exception& e) {
