@@ -48,15 +48,18 @@ bool isAscii(std::string_view s)
     return true;
 }
 
+// The Windows-1252 byte of a code point, or -1 when it has none.
+int byteFor(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+    for (std::size_t i = 0; i < kHigh.size(); ++i)
+        if (kHigh[i] != 0 && kHigh[i] == cp) return static_cast<int>(0x80 + i);
+    return -1;
+}
+
 }  // namespace
 
-bool isCp1252(char32_t cp)
-{
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return true;
-    for (char16_t h : kHigh)
-        if (h != 0 && h == cp) return true;
-    return false;
-}
+bool isCp1252(char32_t cp) { return byteFor(cp) >= 0; }
 
 std::string toUtf8(std::string_view in)
 {
@@ -80,11 +83,18 @@ std::string toUtf8(std::string_view in)
     return out;
 }
 
+// Every Windows-1252 byte is one UTF-16 unit: the text is written straight into the QString,
+// with no UTF-8 in between (widgets take and give texts all the time).
 QString toQString(std::string_view cp1252)
 {
-    if (isAscii(cp1252)) return QString::fromLatin1(cp1252.data(), static_cast<qsizetype>(cp1252.size()));
-    const std::string utf8 = toUtf8(cp1252);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    QString out(static_cast<qsizetype>(cp1252.size()), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (unsigned char c : cp1252) {
+        char16_t u = c;
+        if (c >= 0x80 && c < 0xA0) u = kHigh[c - 0x80] ? kHigh[c - 0x80] : char16_t(0xFFFD);
+        *to++ = u;
+    }
+    return out;
 }
 
 std::optional<std::string> fromUtf8(std::string_view utf8)
@@ -109,25 +119,35 @@ std::string fromUtf8Lossy(std::string_view utf8)
     return fromQStringLossy(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
+// Every character Windows-1252 holds is a single UTF-16 unit (none needs a surrogate pair),
+// so a text converts unit by unit.
 std::optional<std::string> fromQString(const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return fromUtf8(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+    std::string out(static_cast<std::size_t>(text.size()), '\0');
+    const QChar* from = text.constData();
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const int b = byteFor(from[i].unicode());
+        if (b < 0) return std::nullopt;
+        out[i] = static_cast<char>(b);
+    }
+    return out;
 }
 
 std::string fromQStringLossy(const QString& text)
 {
     std::string out;
-    out.reserve(static_cast<size_t>(text.size()));
-    for (char32_t cp : text.toUcs4()) {
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out += static_cast<char>(cp);
+    out.reserve(static_cast<std::size_t>(text.size()));
+    const QChar* from = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const int b = byteFor(from[i].unicode());
+        if (b >= 0) {
+            out += static_cast<char>(b);
             continue;
         }
-        char mapped = '?';
-        for (size_t i = 0; i < kHigh.size(); ++i)
-            if (kHigh[i] != 0 && kHigh[i] == cp) mapped = static_cast<char>(0x80 + i);
-        out += mapped;
+        // A character beyond U+FFFF is one '?', not two.
+        if (from[i].isHighSurrogate() && i + 1 < n && from[i + 1].isLowSurrogate()) ++i;
+        out += '?';
     }
     return out;
 }

@@ -43,6 +43,33 @@ TEST(Cp1252, RefusesWhatItCannotHoldAndLossyMarksIt)
     EXPECT_EQ(pf::fromQStringLossy(QString::fromUtf8("😀")), "?");
 }
 
+// The QString conversions work unit by unit; glibc's converter, used for UTF-8, is the judge.
+TEST(Cp1252, QStringConversionsAgreeWithTheUtf8OnesForEveryCharacter)
+{
+    for (char32_t cp = 1; cp <= 0xFFFF; ++cp) {
+        const QString one(QChar(static_cast<char16_t>(cp)));
+        const QString between = QStringLiteral("a") + one + QStringLiteral("b");
+        if (cp >= 0xD800 && cp <= 0xDFFF) {  // a lone surrogate is no character at all
+            EXPECT_FALSE(pf::fromQString(one).has_value()) << std::hex << static_cast<unsigned>(cp);
+            EXPECT_EQ(pf::fromQStringLossy(between), "a?b") << std::hex << static_cast<unsigned>(cp);
+            continue;
+        }
+        const std::optional<std::string> judge = pf::fromUtf8(between.toStdString());
+        const std::optional<std::string> got = pf::fromQString(between);
+        ASSERT_EQ(got.has_value(), judge.has_value()) << std::hex << static_cast<unsigned>(cp);
+        EXPECT_EQ(pf::fromQStringLossy(between), judge ? *judge : std::string("a?b")) << std::hex << static_cast<unsigned>(cp);
+        if (!got) continue;
+        ASSERT_EQ(*got, *judge) << std::hex << static_cast<unsigned>(cp);
+        EXPECT_EQ(pf::toQString(*got), between) << std::hex << static_cast<unsigned>(cp);
+    }
+    for (int b = 1; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(pf::toQString(one), QString::fromStdString(pf::toUtf8(one))) << b;
+    }
+    EXPECT_EQ(pf::fromQStringLossy(QString::fromUtf8("a😀b😀")), "a?b?");
+    EXPECT_FALSE(pf::fromQString(QString::fromUtf8("a😀")).has_value());
+}
+
 TEST(Cp1252, UndefinedBytesShowAsReplacementCharacter)
 {
     EXPECT_EQ(pf::toQString("a\x81" "b"), QString::fromUtf8("a\xEF\xBF\xBD" "b"));
