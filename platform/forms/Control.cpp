@@ -197,9 +197,11 @@ void TControl::SetFont(const TFont& font)
     widget_->setFont(ToQFont(font));
     QPalette p = widget_->palette();
     const QColor text = ToQColor(font.Color);
+    // The colour of enabled text only: disabled text keeps the style's grey.
     if (text.isValid())
-        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            p.setColor(role, text);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                p.setColor(group, role, text);
     widget_->setPalette(p);
 }
 
@@ -216,8 +218,9 @@ void TControl::SetParentFont(bool fromParent)
     if (parent_) {
         const QPalette from = parent_->Widget()->palette();
         QPalette p = widget_->palette();
-        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            p.setColor(role, from.color(role));
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                p.setColor(group, role, from.color(group, role));
         widget_->setPalette(p);
     }
 }

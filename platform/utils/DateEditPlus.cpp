@@ -109,8 +109,12 @@ void TDateEditPlus::SetValidDateColor(TColor color)
 void TDateEditPlus::UpdateTextColor()
 {
     QPalette p = palette();
-    const QColor normal = ToQColor(clWindowText);
-    p.setColor(QPalette::Text, HoldsValidDate() ? ToQColor(validDateColor_) : normal);
+    const QColor text = HoldsValidDate() ? ToQColor(validDateColor_) : ToQColor(clWindowText);
+    // Runs at every change of the text: Qt would resolve the palette again even when the
+    // colour stays. Disabled text keeps the style's grey.
+    if (p.color(QPalette::Active, QPalette::Text) == text && p.color(QPalette::Inactive, QPalette::Text) == text) return;
+    p.setColor(QPalette::Active, QPalette::Text, text);
+    p.setColor(QPalette::Inactive, QPalette::Text, text);
     setPalette(p);
 }
 

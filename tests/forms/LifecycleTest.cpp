@@ -10,7 +10,9 @@
 #include "forms/Screen.h"
 #include "forms/SpeedButton.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QStyle>
 #include <QTimer>
 
 using namespace forms_test;
@@ -65,6 +67,37 @@ TEST_F(LifecycleTest, LayoutPropertiesReachTheWidgets)
     EXPECT_EQ(sbt->Widget()->toolTip(), "Pesquisar");
     EXPECT_TRUE(edtG2->Widget()->toolTip().isEmpty());
     EXPECT_FALSE(form->Find<pf::TEdit>("edtDisabled")->Widget()->isEnabled());
+}
+
+// A font's colour is the text colour of an enabled control; disabled text stays the style's
+// grey, so that a disabled edit does not look like one the user could type into.
+TEST_F(LifecycleTest, FontColourLeavesDisabledTextGrey)
+{
+    LoggingForm* form = Create({WriteLayout("disabled.json", R"({"object": "frm",
+      "Font": {"Name": "MS Sans Serif", "Height": -11, "Color": "clWindowText"},
+      "children": [
+        {"object": "grb", "class": "TGroupBox", "Left": 0, "Top": 0, "Width": 200, "Height": 100,
+         "Font": {"Name": "MS Sans Serif", "Height": -11, "Color": "clWindowText", "Style": ["fsBold"]},
+         "children": [
+           {"object": "inherits", "class": "TEdit", "Enabled": false},
+           {"object": "own", "class": "TEdit", "Enabled": false, "ParentFont": false,
+            "Font": {"Name": "MS Sans Serif", "Height": -11, "Color": "clRed"}}]}]})")});
+    ASSERT_NE(form, nullptr);
+    const QColor grey = QApplication::style()->standardPalette().color(QPalette::Disabled, QPalette::Text);
+    ASSERT_NE(grey, QColor(Qt::black));
+    const struct {
+        const char* name;
+        QColor enabledText;
+    } cases[] = {{"inherits", QColor(Qt::black)}, {"own", QColor(Qt::red)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPalette p = form->Find<pf::TEdit>(c.name)->Widget()->palette();
+        EXPECT_EQ(p.color(QPalette::Active, QPalette::Text), c.enabledText);
+        EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Text), c.enabledText);
+        EXPECT_EQ(p.color(QPalette::Disabled, QPalette::Text), grey);
+        EXPECT_EQ(p.color(QPalette::Disabled, QPalette::WindowText),
+                  QApplication::style()->standardPalette().color(QPalette::Disabled, QPalette::WindowText));
+    }
 }
 
 TEST_F(LifecycleTest, LayoutErrorsNameFileComponentAndPropertyAndReachTheCaller)

@@ -9,6 +9,7 @@
 
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -130,6 +131,13 @@ TEST_F(DateEditPlusTest, ValidDateColorWhileTheDateIsReal)
     EXPECT_EQ(edit_->palette().color(QPalette::Text), pf::ToQColor(pf::clBlue));
     edit_->Clear();
     EXPECT_NE(edit_->palette().color(QPalette::Text), pf::ToQColor(pf::clBlue));
+    // Disabled, the date shows in the style's grey like any disabled text, real or not.
+    const QColor grey = edit_->style()->standardPalette().color(QPalette::Disabled, QPalette::Text);
+    edit_->SetText("28/02/2024");
+    edit_->SetEnabled(false);
+    EXPECT_EQ(edit_->palette().color(QPalette::Disabled, QPalette::Text), grey);
+    edit_->SetText("31/02/2024");
+    EXPECT_EQ(edit_->palette().color(QPalette::Disabled, QPalette::Text), grey);
 }
 
 TEST_F(DateEditPlusTest, CalendarPickWritesTheDate)
