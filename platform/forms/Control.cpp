@@ -158,12 +158,15 @@ bool TControl::EffectiveShowHint() const
     return showHint_;
 }
 
-void TControl::UpdateToolTip()
+void TControl::UpdateToolTip(bool withChildren)
 {
+    // What a layout gives settles in Loaded, once every control above has its hints.
+    if (IsLoading()) return;
     // Qt tells the widget of every setting, even of the same text.
     const QString tip = EffectiveShowHint() ? toQString(hint_) : QString();
     if (widget_->toolTip() != tip) widget_->setToolTip(tip);
-    for (TControl* child : children_) child->UpdateToolTip();
+    if (withChildren)
+        for (TControl* child : children_) child->UpdateToolTip();
 }
 
 void TControl::SetTabOrder(int order) { tabOrder_ = order; }
@@ -365,7 +368,9 @@ void TControl::Loaded()
 {
     UpdateAccessibleDescription();
     UpdateAccessibleName();
-    UpdateToolTip();
+    // Every control a layout makes is loaded in turn; a window also sees to the controls it
+    // holds that no layout made.
+    UpdateToolTip(/*withChildren=*/parent_ == nullptr);
     AlignControls();
 }
 

@@ -130,7 +130,7 @@ protected:
 
 private:
     friend class ControlEventFilter;
-    void UpdateToolTip();
+    void UpdateToolTip(bool withChildren = true);
     void UpdateAccessibleDescription();
     void ParentChanged();
     bool EffectiveShowHint() const;

@@ -7,6 +7,8 @@
 
 #include <QFocusEvent>
 
+#include <algorithm>
+
 namespace pf {
 
 TEdit::TEdit(TComponent* owner) : QLineEdit(NewWidgetParent()), TControl(owner, this)
@@ -33,7 +35,8 @@ void TEdit::SetText(const std::string& text)
 void TEdit::SetMaxLength(int length)
 {
     maxLength_ = length < 0 ? 0 : length;
-    setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+    // Qt lays the text out again at every setting, even of the same length.
+    if (const int qtLength = maxLength_ > 0 ? maxLength_ : 32767; maxLength() != qtLength) setMaxLength(qtLength);
 }
 
 void TEdit::SetCharCase(TEditCharCase charCase)
@@ -73,6 +76,11 @@ void TEdit::Loaded()
 void TEdit::ApplyColor(const QColor& color)
 {
     QPalette p = palette();
+    // Layouts often give an edit the colour it has already; setting it again would make Qt
+    // resolve the palette for the edit and everything in it.
+    const auto groups = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+    if (std::all_of(groups.begin(), groups.end(), [&](QPalette::ColorGroup g) { return p.color(g, QPalette::Base) == color; }))
+        return;
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) p.setColor(g, QPalette::Base, color);
     setPalette(p);
 }

@@ -43,9 +43,9 @@ protected:
     QString ApplyCharCase(const QString& text) const;
 
     Cp1252Validator* validator_ = nullptr;
+    int maxLength_ = 0;
 
 private:
-    int maxLength_ = 0;
     TEditCharCase charCase_ = TEditCharCase::ecNormal;
     bool autoSelect_ = true;
     std::string lastText_;

@@ -18,11 +18,14 @@ TMaskEdit::TMaskEdit(TComponent* owner) : TEdit(owner)
 
 void TMaskEdit::SetEditMask(const std::string& spec)
 {
+    // Layouts give a date edit the mask it has from the start.
+    if (spec == maskSpec_) return;
     const std::string text = Text();
     pf::EditMask mask(spec);
     maskSpec_ = spec;
     mask_ = std::move(mask);
-    QLineEdit::setMaxLength(Masked() ? 32767 : (MaxLength() > 0 ? MaxLength() : 32767));
+    if (const int qtLength = Masked() ? 32767 : (MaxLength() > 0 ? MaxLength() : 32767); maxLength() != qtLength)
+        QLineEdit::setMaxLength(qtLength);
     SetText(text);
 }
 
@@ -48,8 +51,12 @@ void TMaskEdit::SetText(const std::string& text)
 
 void TMaskEdit::SetMaxLength(int length)
 {
-    TEdit::SetMaxLength(length);
-    if (Masked()) QLineEdit::setMaxLength(32767);
+    // A masked edit limits its places itself; Qt's limit stays out of the way.
+    if (!Masked()) {
+        TEdit::SetMaxLength(length);
+        return;
+    }
+    maxLength_ = length < 0 ? 0 : length;
 }
 
 int TMaskEdit::Places() const
