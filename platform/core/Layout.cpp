@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace pf {
@@ -42,13 +43,28 @@ const char* typeName(const QJsonValue& v)
     throw Exception(cp(std::string("esperado ") + wanted + ", encontrado " + typeName(v)));
 }
 
-// A layout object as the reader walks it: the reserved entries apart and the property names
-// converted once, so that a layout kept between openings is not taken apart again on each.
+// A text of the layout in Windows-1252, converted once when the file is parsed: none when the
+// value is no text or holds a character Windows-1252 lacks (reading it then says so).
+std::optional<std::string> convertedText(const QJsonValue& v)
+{
+    return v.isString() ? fromQString(v.toString()) : std::nullopt;
+}
+
+// A layout object as the reader walks it: the reserved entries apart, and the property names
+// and texts converted once, so that a layout kept between openings is not taken apart again on
+// each.
+struct LayoutProperty {
+    std::string name;
+    QJsonValue value;
+    std::optional<std::string> text;
+};
+
 struct LayoutNode {
     QJsonValue object{QJsonValue::Undefined};  // undefined when the file leaves it out
     QJsonValue className{QJsonValue::Undefined};
     QJsonValue inherited{QJsonValue::Undefined};
-    std::vector<std::pair<std::string, QJsonValue>> properties;  // in the order the reader meets them
+    std::optional<std::string> objectText, classText, inheritedText;
+    std::vector<LayoutProperty> properties;  // in the order the reader meets them
     std::vector<LayoutNode> children;
     // Why the rest of 'children' cannot be read: told once the children before it are read.
     const char* childrenFault = nullptr;
@@ -62,8 +78,11 @@ LayoutNode digest(const QJsonObject& obj)
         if (key == u"object") node.object = it.value();
         else if (key == u"class") node.className = it.value();
         else if (key == u"inherited") node.inherited = it.value();
-        else if (key != u"children") node.properties.emplace_back(fromQStringLossy(key), it.value());
+        else if (key != u"children") node.properties.push_back({fromQStringLossy(key), it.value(), convertedText(it.value())});
     }
+    node.objectText = convertedText(node.object);
+    node.classText = convertedText(node.className);
+    node.inheritedText = convertedText(node.inherited);
     const QJsonValue children = obj.value(u"children");
     if (children.isUndefined()) return node;
     if (!children.isArray()) {
@@ -96,7 +115,7 @@ public:
         } else if (!node.inherited.isUndefined()) {
             fail("", "o primeiro arquivo de layout não pode ser 'inherited'");
         }
-        if (!node.object.isUndefined()) root_.SetName(ctx_.Text(node.object));
+        if (!node.object.isUndefined()) root_.SetName(text(node.object, node.objectText, "", "object"));
         readProperties(root_, node);
         readChildren(root_, node);
     }
@@ -112,12 +131,12 @@ private:
     {
         TComponent* c = nullptr;
         if (!node.inherited.isUndefined()) {
-            const std::string name = ctx_.Text(node.inherited);
+            const std::string name = text(node.inherited, node.inheritedText, parent.Name(), "inherited");
             c = root_.FindComponent(name);
             if (!c) fail(name, "componente herdado inexistente");
         } else {
-            const std::string name = ctx_.Text(node.object);
-            const std::string cls = ctx_.Text(node.className);
+            const std::string name = text(node.object, node.objectText, parent.Name(), "object");
+            const std::string cls = text(node.className, node.classText, name, "class");
             if (name.empty()) fail(parent.Name(), "componente sem 'object'");
             if (root_.FindComponent(name)) fail(name, "nome de componente repetido");
             try {
@@ -136,12 +155,28 @@ private:
 
     void readProperties(TComponent& c, const LayoutNode& node)
     {
-        for (const auto& [prop, value] : node.properties) {
+        for (const LayoutProperty& p : node.properties) {
+            ctx_.SetConverted(&p.value, p.text ? &*p.text : nullptr);
             try {
-                c.ReadProperty(prop, value, ctx_);
+                c.ReadProperty(p.name, p.value, ctx_);
             } catch (const Exception& e) {
-                fail(c.Name(), "propriedade '" + prop + "': " + e.message());
+                ctx_.SetConverted(nullptr, nullptr);
+                fail(c.Name(), "propriedade '" + p.name + "': " + e.message());
             }
+        }
+        ctx_.SetConverted(nullptr, nullptr);
+    }
+
+    // A reserved entry's text, converted when the file was parsed; else what is wrong with it,
+    // told with the file and the component it is in.
+    std::string text(const QJsonValue& v, const std::optional<std::string>& converted, const std::string& component,
+                     const char* entry)
+    {
+        if (converted) return *converted;
+        try {
+            return ctx_.Text(v);
+        } catch (const Exception& e) {
+            fail(component, std::string("'") + entry + "': " + e.message());
         }
     }
 
@@ -221,6 +256,7 @@ TComponent* ClassRegistry::TakeCreationParent() { return std::exchange(creationP
 
 std::string LayoutContext::Text(const QJsonValue& v) const
 {
+    if (&v == convertedValue_ && convertedText_) return *convertedText_;
     if (!v.isString()) wrongType(v, "texto");
     auto text = fromQString(v.toString());
     if (!text) throw Exception(cp("texto com caractere fora do Windows-1252"));

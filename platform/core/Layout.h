@@ -85,9 +85,19 @@ public:
 
     void ResolveReferences();
 
+    // The layout reader's own: the property value being read and its text, converted when the
+    // file was parsed (null when it is no text), which Text then gives without converting again.
+    void SetConverted(const QJsonValue* value, const std::string* text)
+    {
+        convertedValue_ = value;
+        convertedText_ = text;
+    }
+
 private:
     TComponent& root_;
     std::string source_;
+    const QJsonValue* convertedValue_ = nullptr;
+    const std::string* convertedText_ = nullptr;
     std::vector<std::pair<std::string, std::function<void(TComponent*)>>> pending_;
 };
 

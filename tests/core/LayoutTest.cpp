@@ -103,6 +103,8 @@ TEST_F(LayoutTest, ErrorsNameFileComponentAndProperty)
         {R"({"object":"f","class":"TProbe","children":[{"object":"x","class":"TProbe"},{"object":"x","class":"TProbe"}]})",
          "repetido"},
         {R"({"object":"f","class":"TProbe","Caption":"Ω"})", "Windows-1252"},
+        {R"({"object":"f","class":"TProbe","children":[{"object":"xΩ","class":"TProbe"}]})", "Windows-1252"},
+        {R"({"object":"f","class":"TProbe","children":[{"object":"x","class":7}]})", "texto"},
         {R"({"object": )", "bad.json"},
     };
     for (const auto& c : cases) {
