@@ -53,10 +53,24 @@ std::optional<std::string> convertedText(const QJsonValue& v)
 // A layout object as the reader walks it: the reserved entries apart, and the property names
 // and texts converted once, so that a layout kept between openings is not taken apart again on
 // each.
+// The same for a list of texts (a message table, a font's styles).
+std::optional<std::vector<std::string>> convertedTexts(const QJsonValue& v)
+{
+    if (!v.isArray()) return std::nullopt;
+    std::vector<std::string> out;
+    for (const QJsonValue& item : v.toArray()) {
+        auto text = convertedText(item);
+        if (!text) return std::nullopt;
+        out.push_back(std::move(*text));
+    }
+    return out;
+}
+
 struct LayoutProperty {
     std::string name;
     QJsonValue value;
     std::optional<std::string> text;
+    std::optional<std::vector<std::string>> texts;
 };
 
 struct LayoutNode {
@@ -78,7 +92,8 @@ LayoutNode digest(const QJsonObject& obj)
         if (key == u"object") node.object = it.value();
         else if (key == u"class") node.className = it.value();
         else if (key == u"inherited") node.inherited = it.value();
-        else if (key != u"children") node.properties.push_back({fromQStringLossy(key), it.value(), convertedText(it.value())});
+        else if (key != u"children") node.properties.push_back(
+                {fromQStringLossy(key), it.value(), convertedText(it.value()), convertedTexts(it.value())});
     }
     node.objectText = convertedText(node.object);
     node.classText = convertedText(node.className);
@@ -156,15 +171,15 @@ private:
     void readProperties(TComponent& c, const LayoutNode& node)
     {
         for (const LayoutProperty& p : node.properties) {
-            ctx_.SetConverted(&p.value, p.text ? &*p.text : nullptr);
+            ctx_.SetConverted(&p.value, p.text ? &*p.text : nullptr, p.texts ? &*p.texts : nullptr);
             try {
                 c.ReadProperty(p.name, p.value, ctx_);
             } catch (const Exception& e) {
-                ctx_.SetConverted(nullptr, nullptr);
+                ctx_.SetConverted(nullptr, nullptr, nullptr);
                 fail(c.Name(), "propriedade '" + p.name + "': " + e.message());
             }
         }
-        ctx_.SetConverted(nullptr, nullptr);
+        ctx_.SetConverted(nullptr, nullptr, nullptr);
     }
 
     // A reserved entry's text, converted when the file was parsed; else what is wrong with it,
@@ -285,6 +300,7 @@ bool LayoutContext::Bool(const QJsonValue& v) const
 
 std::vector<std::string> LayoutContext::Texts(const QJsonValue& v) const
 {
+    if (&v == convertedValue_ && convertedTexts_) return *convertedTexts_;
     if (!v.isArray()) wrongType(v, "lista de textos");
     std::vector<std::string> out;
     for (const QJsonValue& item : v.toArray()) out.push_back(Text(item));

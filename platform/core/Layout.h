@@ -85,12 +85,14 @@ public:
 
     void ResolveReferences();
 
-    // The layout reader's own: the property value being read and its text, converted when the
-    // file was parsed (null when it is no text), which Text then gives without converting again.
-    void SetConverted(const QJsonValue* value, const std::string* text)
+    // The layout reader's own: the property value being read and its text or texts, converted
+    // when the file was parsed (null when it is none), which Text and Texts then give without
+    // converting again.
+    void SetConverted(const QJsonValue* value, const std::string* text, const std::vector<std::string>* texts)
     {
         convertedValue_ = value;
         convertedText_ = text;
+        convertedTexts_ = texts;
     }
 
 private:
@@ -98,6 +100,7 @@ private:
     std::string source_;
     const QJsonValue* convertedValue_ = nullptr;
     const std::string* convertedText_ = nullptr;
+    const std::vector<std::string>* convertedTexts_ = nullptr;
     std::vector<std::pair<std::string, std::function<void(TComponent*)>>> pending_;
 };
 

@@ -85,4 +85,31 @@ TEST(MessagesTest, LayoutFillsTheTable)
     EXPECT_EQ(text->Msg("K2"), "dois");
 }
 
+TEST(MessagesTest, ALayoutsListThatIsNotAllTextIsRefusedWithWhere)
+{
+    const struct {
+        const char* messages;
+        const char* mustContain;
+    } cases[] = {
+        {R"(["A|1", 2])", "texto"},
+        {R"(["A|1", "B|Ω"])", "Windows-1252"},
+        {R"({"A": "1"})", "texto"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.messages);
+        const std::string json = std::string(R"({"object": "frm", "children": [
+            {"object": "msg", "class": "TMessages", "Messages": )") + c.messages + "}]}";
+        const std::string path = utils_test::WriteLayout(json.c_str());
+        pf::TComponent root;
+        try {
+            pf::LoadLayouts(root, {path});
+            ADD_FAILURE() << "no error";
+        } catch (const pf::Exception& e) {
+            const std::string msg = pf::toUtf8(e.message());
+            EXPECT_NE(msg.find(c.mustContain), std::string::npos) << msg;
+            EXPECT_NE(msg.find("propriedade 'Messages'"), std::string::npos) << msg;
+        }
+    }
+}
+
 }  // namespace
