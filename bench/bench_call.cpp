@@ -68,7 +68,7 @@ int main(int argc, char** argv)
         // The real sizes, asked of the real server with a raw socket; the echo server forks
         // before Qt starts any thread.
         const int probe = bench::RawConnect(host, port);
-        bench::RawExchange(probe, pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{kServerName})));
+        bench::RawExchange(probe, pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{kServerName, pf::wire::kProtocolVersion, {}})));
         const std::string request = callFrame("0001");
         const std::string reply = bench::RawExchange(probe, request);
         bench::RawClose(probe);
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         // Where the time goes: the same call from a raw socket, so that only the server is ours;
         // and the floor. All four take turns, so that each sees the same state of the machine.
         const int direct = bench::RawConnect(host, port);
-        bench::RawExchange(direct, pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{kServerName})));
+        bench::RawExchange(direct, pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{kServerName, pf::wire::kProtocolVersion, {}})));
         const int lookup = withLookup ? bench::RawConnect("127.0.0.1", withLookup->Port()) : -1;
         std::vector<std::function<double()>> turns{ours, baseline, rawExchangeOn(direct)};
         if (lookup >= 0) turns.push_back(rawExchangeOn(lookup));

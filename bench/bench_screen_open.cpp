@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     }
     try {
         const int probe = bench::RawConnect(host, port);
-        bench::RawExchange(probe, pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{bench::kServerName})));
+        bench::RawExchange(probe, pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{bench::kServerName, pf::wire::kProtocolVersion, {}})));
         const std::string request =
             pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::CallRequest{"getVd_Filial", {pf::Variant(std::string("0001"))}}));
         const std::string reply = bench::RawExchange(probe, request);

@@ -15,6 +15,9 @@
 #include <memory>
 #include <optional>
 
+// Cases name only what they change; designated initializers leave the rest to its defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 using pf::Variant;
 
 namespace {
@@ -70,7 +73,7 @@ protected:
                          {kHostileClients[i], "Cliente Hostil " + std::to_string(i), "HOSTIL" + std::to_string(i)});
             for (std::size_t d = 0; d < departments.size(); ++d) {
                 ++budget;
-                char nr[16], day[16];
+                char nr[24], day[24];
                 std::snprintf(nr, sizeof nr, "99000000%02d", budget);
                 std::snprintf(day, sizeof day, "2024-%02d-%02d", 1 + budget % 12, 1 + budget % 28);
                 db_->Execute("INSERT INTO DEVOLUCAO (CDFILIAL, NRORCA, CDFILIPEDORC, DTENTRSAID, CDCLIENTE, CDDEPTO, "
@@ -204,7 +207,9 @@ TEST_F(ReportMethod, RowsEqualTheIndependentQueryForEachCriterionRestrictedAndNo
         const Rows expected = Expected(c);
         const Rows received = Received(AcceptedPacket(Report(Params(c))));
         EXPECT_EQ(received, expected);
-        if (c.clients && c.clients->size() < 10 && (*c.clients)[0] != "' OR ''='") EXPECT_FALSE(expected.empty());
+        if (c.clients && c.clients->size() < 10 && (*c.clients)[0] != "' OR ''='") {
+            EXPECT_FALSE(expected.empty());
+        }
     }
     // The hostile codes changed nothing in the database.
     EXPECT_EQ(db_->Rows("SELECT COUNT(*) FROM CLIENTE")[0][0], std::to_string(everyClient.size()));

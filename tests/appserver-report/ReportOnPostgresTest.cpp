@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <fstream>
 
+// Cases name only what they change; designated initializers leave the rest to its defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace {
 
 using namespace report_test;

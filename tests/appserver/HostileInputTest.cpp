@@ -37,7 +37,7 @@ struct RawCase {
 
 TEST_F(HostileInput, UnusableBytesCloseThatConnectionOnly)
 {
-    const std::string wellFormedOpen = pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{"DGX51200.rdmDevolucao"}));
+    const std::string wellFormedOpen = pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{"DGX51200.rdmDevolucao", pf::wire::kProtocolVersion, {}}));
     const RawCase cases[] = {
         {"text instead of frames", "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n", false},
         {"largest length prefix", Prefix(0xFFFFFFFFu), false},
@@ -91,7 +91,7 @@ TEST_F(HostileInput, FrameThatNeverCompletesIsClosedInBoundedTime)
 TEST_F(HostileInput, RequestsSentTogetherAreAnsweredInOrder)
 {
     auto client = Connect();
-    std::string burst = pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{"DGX51200.rdmDevolucao"}));
+    std::string burst = pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{"DGX51200.rdmDevolucao", pf::wire::kProtocolVersion, {}}));
     for (const char* code : {"0003", "0004", "0005"})
         burst += pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::CallRequest{"getVd_Filial", {Variant(code)}}));
     client->SendRaw(burst.substr(0, burst.size() - 3));

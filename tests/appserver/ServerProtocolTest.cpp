@@ -39,7 +39,7 @@ TEST_F(ServerProtocol, CallBeforeOpeningIsRefused)
 TEST_F(ServerProtocol, UnsupportedProtocolVersionIsRefused)
 {
     auto client = Connect();
-    const std::string message = RefusalMessage(client->Send(pf::wire::OpenRequest{"DGX51200.rdmDevolucao", 99}));
+    const std::string message = RefusalMessage(client->Send(pf::wire::OpenRequest{"DGX51200.rdmDevolucao", 99, {}}));
     EXPECT_NE(message.find("99"), std::string::npos) << message;
 }
 

@@ -60,7 +60,7 @@ pf::wire::Response WireClient::Receive()
 
 pf::wire::Response WireClient::Open(const std::string& serverName)
 {
-    return Send(pf::wire::OpenRequest{serverName});
+    return Send(pf::wire::OpenRequest{serverName, pf::wire::kProtocolVersion, {}});
 }
 
 pf::wire::Response WireClient::Call(const std::string& method, std::vector<pf::Variant> args)

@@ -185,7 +185,9 @@ TEST_F(ButtonsTest, GlyphFollowsAChangedFileAndCount)
             EXPECT_EQ(b->iconSize(), c.iconSize);
             const QImage normal = b->icon().pixmap(c.iconSize, QIcon::Normal).toImage();
             EXPECT_EQ(normal.pixelColor(6, 8), c.left);
-            if (c.count == 2) EXPECT_EQ(b->icon().pixmap(c.iconSize, QIcon::Disabled).toImage().pixelColor(6, 8), c.right);
+            if (c.count == 2) {
+                EXPECT_EQ(b->icon().pixmap(c.iconSize, QIcon::Disabled).toImage().pixelColor(6, 8), c.right);
+            }
         }
     }
 }

@@ -27,7 +27,9 @@ TEST(BudgetArgument, BecomesTheVariantThePackageExpects)
         SCOPED_TRACE(c.argument.value_or("(none)"));
         const auto parsed = dgx::host::ParseBudgetArgument(c.argument);
         EXPECT_EQ(!parsed.error.empty(), c.refused) << parsed.error;
-        if (!c.refused) EXPECT_EQ(parsed.value, c.value);
+        if (!c.refused) {
+            EXPECT_EQ(parsed.value, c.value);
+        }
     }
 }
 

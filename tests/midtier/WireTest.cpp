@@ -79,7 +79,7 @@ TEST(WireVariant, BytesOnTheWireAreTheDocumentedOnes)
         // [0, value, []]
         EXPECT_EQ(hex(EncodeResponse(r)), std::string("93 00 ") + c.bytes + " 90");
     }
-    EXPECT_EQ(hex(EncodeRequest(OpenRequest{"A.b", 1})), "93 00 a3 41 2e 62 01");
+    EXPECT_EQ(hex(EncodeRequest(OpenRequest{"A.b", 1, {}})), "93 00 a3 41 2e 62 01");
     EXPECT_EQ(hex(EncodeRequest(CallRequest{"m", {Variant(7)}})), "93 01 a1 6d 91 07");
     Response refused;
     refused.ok = false;
@@ -89,7 +89,7 @@ TEST(WireVariant, BytesOnTheWireAreTheDocumentedOnes)
 
 TEST(WireMessages, RequestsRoundTrip)
 {
-    const Request open = OpenRequest{cp("DGX51200.rdmDevolucao"), kProtocolVersion};
+    const Request open = OpenRequest{cp("DGX51200.rdmDevolucao"), kProtocolVersion, {}};
     const auto openBack = std::get<OpenRequest>(DecodeRequest(EncodeRequest(open)));
     EXPECT_EQ(openBack.serverName, "DGX51200.rdmDevolucao");
     EXPECT_EQ(openBack.version, kProtocolVersion);
@@ -119,7 +119,7 @@ TEST(WireMessages, AServerMessageWithForeignCharactersIsStillShown)
 TEST(WireMessages, TextWithoutAWindows1252CharacterIsNotSent)
 {
     EXPECT_THROW(EncodeRequest(CallRequest{"m", {Variant(std::string("a\x81"))}}), WireError);
-    EXPECT_THROW(EncodeRequest(OpenRequest{std::string("\x8d"), 1}), WireError);
+    EXPECT_THROW(EncodeRequest(OpenRequest{std::string("\x8d"), 1, {}}), WireError);
 }
 
 struct Malformed {
