@@ -1,13 +1,11 @@
 #pragma once
+#include "GuiTest.h"
 #include "core/Cp1252.h"
 #include "forms/Application.h"
 #include "forms/DialogTestHooks.h"
 #include "forms/Form.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -19,31 +17,14 @@
 
 namespace forms_test {
 
-inline QApplication& GuiApp()
-{
-    static int argc = 1;
-    static char name[] = "test_forms";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+using dgx::test::GuiApp;
+using dgx::test::WriteLayout;
 
 // Types text as key presses, characters outside ASCII included (QTest::keyClicks takes ASCII only).
 inline void TypeText(QWidget* widget, const QString& text)
 {
     for (QChar ch : text)
         QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
-}
-
-// Writes a layout file for one test and gives its path.
-inline std::string WriteLayout(const std::string& fileName, const std::string& json)
-{
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(QString::fromStdString(fileName));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(json.data(), static_cast<qint64>(json.size()));
-    return path.toStdString();
 }
 
 // A form whose layouts a test chooses and whose handlers log what they see, in order.
@@ -95,19 +76,14 @@ public:
     pf::TCloseAction closeAction = pf::TCloseAction::caHide;
 };
 
-// Each test starts with the application up, dialogs recorded and answered without showing.
-class GuiTest : public ::testing::Test {
+// Each test starts with the application up, dialogs recorded and answered without showing, and
+// ends with its forms gone.
+class GuiTest : public dgx::test::GuiTest {
 protected:
-    void SetUp() override
-    {
-        GuiApp();
-        pf::DialogTestHooks::Record();
-        pf::DialogTestHooks::AnswerAll(pf::DialogAnswer{pf::mrOk, {}, false});
-    }
     void TearDown() override
     {
         pf::Application().DestroyForms();
-        pf::DialogTestHooks::Reset();
+        dgx::test::GuiTest::TearDown();
         LoggingForm::NextLayouts().clear();
     }
 

@@ -7,7 +7,7 @@
 #include "utils/ButtonFlat.h"
 #include "utils/ListPickDialog.h"
 
-#include "LayoutFile.h"
+#include "LayoutFiles.h"
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
@@ -167,8 +167,8 @@ TEST_F(BtnPesquisaTest, DisabledButtonDoesNothing)
 
 TEST(ButtonsLayoutTest, LayoutSetsEveryProperty)
 {
-    utils_test::GuiApp();
-    const std::string path = utils_test::WriteLayout(R"({"object": "frm", "children": [
+    dgx::test::GuiApp();
+    const std::string path = dgx::test::WriteLayout(R"({"object": "frm", "children": [
         {"object": "cds", "class": "TClientDataSet"},
         {"object": "dts", "class": "TDataSource", "DataSet": "cds"},
         {"object": "med", "class": "TMaskEdit"},

@@ -1,6 +1,6 @@
 #include "utils/DateEditPlus.h"
 
-#include "GuiApp.h"
+#include "GuiTest.h"
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 #include "forms/Colors.h"
@@ -16,7 +16,7 @@ namespace {
 
 using pf::cp;
 
-class DateEditPlusTest : public utils_test::GuiTest {
+class DateEditPlusTest : public dgx::test::GuiTest {
 protected:
     void SetUp() override
     {

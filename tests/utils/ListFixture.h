@@ -1,5 +1,5 @@
 #pragma once
-#include "GuiApp.h"
+#include "GuiTest.h"
 #include "core/Cp1252.h"
 #include "midtier/DataPacket.h"
 #include "midtier/TClientDataSet.h"
@@ -20,7 +20,7 @@ struct Client {
     const char* type;
 };
 
-class ListTest : public GuiTest {
+class ListTest : public dgx::test::GuiTest {
 protected:
     void SetUp() override
     {

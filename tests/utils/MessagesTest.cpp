@@ -3,7 +3,7 @@
 #include "core/Cp1252.h"
 #include "core/Layout.h"
 
-#include "LayoutFile.h"
+#include "LayoutFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ TEST(MessagesTest, ReplacingTheListDropsTheOldKeys)
 
 TEST(MessagesTest, LayoutFillsTheTable)
 {
-    const std::string path = utils_test::WriteLayout(R"({"object": "frm", "children": [
+    const std::string path = dgx::test::WriteLayout(R"({"object": "frm", "children": [
         {"object": "msgList", "class": "TMessages",
          "Messages": ["DtIni>DtFin|Data inicial da expedição deve ser menor ou igual a data final.", "A|1"]},
         {"object": "msgText", "class": "TMessages", "Messages": "K1|um\r\nK2|dois\n"}]})");
@@ -99,7 +99,7 @@ TEST(MessagesTest, ALayoutsListThatIsNotAllTextIsRefusedWithWhere)
         SCOPED_TRACE(c.messages);
         const std::string json = std::string(R"({"object": "frm", "children": [
             {"object": "msg", "class": "TMessages", "Messages": )") + c.messages + "}]}";
-        const std::string path = utils_test::WriteLayout(json.c_str());
+        const std::string path = dgx::test::WriteLayout(json);
         pf::TComponent root;
         try {
             pf::LoadLayouts(root, {path});

@@ -1,7 +1,7 @@
 #include "utils/NetConnection.h"
 
-#include "GuiApp.h"
-#include "LayoutFile.h"
+#include "GuiTest.h"
+#include "LayoutFiles.h"
 #include "core/Layout.h"
 
 #include <QTcpServer>
@@ -20,7 +20,7 @@ int ClosedPort()
     return port;
 }
 
-class NetConnectionTest : public utils_test::GuiTest {
+class NetConnectionTest : public dgx::test::GuiTest {
 protected:
     void SetUp() override
     {
@@ -93,7 +93,7 @@ TEST_F(NetConnectionTest, WrongSettingIsToldNamingTheVariable)
 TEST_F(NetConnectionTest, LayoutReadsThrowException)
 {
     pf::TComponent root;
-    pf::LoadLayouts(root, {utils_test::WriteLayout(R"({"object": "frm", "children": [
+    pf::LoadLayouts(root, {dgx::test::WriteLayout(R"({"object": "frm", "children": [
         {"object": "net", "class": "TNetConnection", "ServerName": "DGX51200.rdmDevolucao",
          "ThrowException": true}]})")});
     auto* net = root.FindAs<pf::TNetConnection>("net");

@@ -1,6 +1,6 @@
 #include "utils/ServerReply.h"
 
-#include "GuiApp.h"
+#include "GuiTest.h"
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 #include "utils/Errors.h"
@@ -9,7 +9,7 @@ namespace {
 
 using pf::Variant;
 
-class ServerReplyTest : public utils_test::GuiTest {};
+class ServerReplyTest : public dgx::test::GuiTest {};
 
 TEST_F(ServerReplyTest, AcceptedReplyGivesThePacketWithoutMessage)
 {

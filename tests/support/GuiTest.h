@@ -1,23 +1,28 @@
 #pragma once
+// What every GUI test program shares: its one application object and a fixture that records
+// and answers every message box, so that no test waits for a user.
+#include "LayoutFiles.h"
 #include "forms/DialogTestHooks.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
-namespace utils_test {
+#include <string>
+#include <vector>
+
+namespace dgx::test {
 
 // The one application object of a GUI test program (offscreen platform, set by the test runner).
 inline QApplication& GuiApp()
 {
     static int argc = 1;
-    static char name[] = "test_utils_gui";
+    static char name[] = "dgx_gui_test";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
 
-// Every message box is recorded and answered at once, so a test never waits for a user.
 class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -37,4 +42,4 @@ protected:
     }
 };
 
-}  // namespace utils_test
+}  // namespace dgx::test
