@@ -50,9 +50,6 @@ std::optional<std::string> convertedText(const QJsonValue& v)
     return v.isString() ? fromQString(v.toString()) : std::nullopt;
 }
 
-// A layout object as the reader walks it: the reserved entries apart, and the property names
-// and texts converted once, so that a layout kept between openings is not taken apart again on
-// each.
 // The same for a list of texts (a message table, a font's styles).
 std::optional<std::vector<std::string>> convertedTexts(const QJsonValue& v)
 {
@@ -66,6 +63,9 @@ std::optional<std::vector<std::string>> convertedTexts(const QJsonValue& v)
     return out;
 }
 
+// A layout object as the reader walks it: the reserved entries apart, and the property names
+// and texts converted once, so that a layout kept between openings is not taken apart again on
+// each.
 struct LayoutProperty {
     std::string name;
     QJsonValue value;

@@ -7,8 +7,6 @@
 
 #include <QFocusEvent>
 
-#include <algorithm>
-
 namespace pf {
 
 TEdit::TEdit(TComponent* owner) : QLineEdit(NewWidgetParent()), TControl(owner, this)
@@ -76,11 +74,6 @@ void TEdit::Loaded()
 void TEdit::ApplyColor(const QColor& color)
 {
     QPalette p = palette();
-    // Layouts often give an edit the colour it has already; setting it again would make Qt
-    // resolve the palette for the edit and everything in it.
-    const auto groups = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
-    if (std::all_of(groups.begin(), groups.end(), [&](QPalette::ColorGroup g) { return p.color(g, QPalette::Base) == color; }))
-        return;
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) p.setColor(g, QPalette::Base, color);
     setPalette(p);
 }
