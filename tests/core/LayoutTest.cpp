@@ -1,6 +1,8 @@
 #include "core/Cp1252.h"
 #include "core/Layout.h"
 
+#include "LayoutFiles.h"
+
 #include <QJsonValue>
 #include <QDateTime>
 #include <QFile>
@@ -111,14 +113,10 @@ TEST_F(LayoutTest, ErrorsNameFileComponentAndProperty)
         SCOPED_TRACE(c.json);
         const auto path = write("bad.json", c.json);
         TProbe root;
-        try {
-            pf::LoadLayouts(root, {path});
-            ADD_FAILURE() << "no error";
-        } catch (const pf::Exception& e) {
-            const std::string msg = pf::toUtf8(e.message());
-            EXPECT_NE(msg.find(c.mustContain), std::string::npos) << msg;
-            EXPECT_NE(msg.find("bad.json"), std::string::npos) << msg;
-        }
+        const std::string msg = dgx::test::LayoutRefusal(root, {path});
+        EXPECT_FALSE(msg.empty()) << "no error";
+        EXPECT_NE(msg.find(c.mustContain), std::string::npos) << msg;
+        EXPECT_NE(msg.find("bad.json"), std::string::npos) << msg;
         EXPECT_FALSE(root.IsLoading());
     }
 }

@@ -1,9 +1,14 @@
 #pragma once
-// Layout files written for a test.
+// Layout files written for a test, and what reading them refuses.
+#include "core/Cp1252.h"
+#include "core/Exceptions.h"
+#include "core/Layout.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <string>
+#include <vector>
 
 namespace dgx::test {
 
@@ -23,6 +28,17 @@ inline std::string WriteLayout(const std::string& json)
 {
     static int count = 0;
     return WriteLayout("layout" + std::to_string(++count) + ".json", json);
+}
+
+// Why the layout files were refused, in UTF-8; empty when they were read.
+inline std::string LayoutRefusal(pf::TComponent& root, const std::vector<std::string>& paths)
+{
+    try {
+        pf::LoadLayouts(root, paths);
+    } catch (const pf::Exception& e) {
+        return pf::toUtf8(e.message());
+    }
+    return {};
 }
 
 }  // namespace dgx::test

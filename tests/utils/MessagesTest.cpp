@@ -101,14 +101,10 @@ TEST(MessagesTest, ALayoutsListThatIsNotAllTextIsRefusedWithWhere)
             {"object": "msg", "class": "TMessages", "Messages": )") + c.messages + "}]}";
         const std::string path = dgx::test::WriteLayout(json);
         pf::TComponent root;
-        try {
-            pf::LoadLayouts(root, {path});
-            ADD_FAILURE() << "no error";
-        } catch (const pf::Exception& e) {
-            const std::string msg = pf::toUtf8(e.message());
-            EXPECT_NE(msg.find(c.mustContain), std::string::npos) << msg;
-            EXPECT_NE(msg.find("propriedade 'Messages'"), std::string::npos) << msg;
-        }
+        const std::string msg = dgx::test::LayoutRefusal(root, {path});
+        EXPECT_FALSE(msg.empty()) << "no error";
+        EXPECT_NE(msg.find(c.mustContain), std::string::npos) << msg;
+        EXPECT_NE(msg.find("propriedade 'Messages'"), std::string::npos) << msg;
     }
 }
 
