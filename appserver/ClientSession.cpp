@@ -1,6 +1,7 @@
 #include "ClientSession.h"
 
 #include "Log.h"
+#include "MethodReply.h"
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 
@@ -42,6 +43,9 @@ ClientSession::ClientSession(qintptr descriptor, RdmDevolucao& module, const Ses
                              QObject* parent)
     : QObject(parent), reader_(limits.maxFrameBytes), handler_(module), limits_(limits)
 {
+    // A piece goes out as soon as it is made, ahead of the response that ends it.
+    pieces_.send = [this](std::string frame) { Write(frame.data(), frame.size()); };
+    pieces_.maxBytes = limits_.maxFrameBytes;
     frameTimer_.setSingleShot(true);
     idleTimer_.setSingleShot(true);
     connect(&frameTimer_, &QTimer::timeout, this, [this] {
@@ -236,7 +240,7 @@ void ClientSession::Process()
             return;
         }
         if (!Admitted(request)) return;
-        Send(handler_.Handle(request), {}, &request);
+        Send(handler_.Handle(request, &pieces_), {}, &request);
     }
     if (closing_) return;
     // Replies waiting for a peer that does not read them: nothing more is read from it until
@@ -261,20 +265,16 @@ void ClientSession::Send(const pf::wire::Response& response, const std::string& 
     try {
         frame = pf::wire::EncodeResponseFrame(response, limits_.maxFrameBytes);
     } catch (const pf::Exception& e) {
-        // Too large for the frame limit: the client hears why instead of waiting.
         LogLine("refused " + peer_ + " " + described() + ": reply over max_frame_bytes");
-        pf::wire::Response tooLarge;
-        tooLarge.ok = false;
-        tooLarge.errorMessage = pf::cp("A resposta excede o limite de ") +
-                                std::to_string(limits_.maxFrameBytes) +
-                                pf::cp(" bytes do servidor (max_frame_bytes).");
-        frame = pf::wire::Frame(pf::wire::EncodeResponse(tooLarge), limits_.maxFrameBytes);
+        frame = pf::wire::Frame(pf::wire::EncodeResponse(ReplyOverLimit(limits_.maxFrameBytes)), limits_.maxFrameBytes);
     }
     Write(frame.data(), frame.size());
 }
 
 void ClientSession::Write(const char* data, std::size_t size)
 {
+    // A connection that failed while a list went out in pieces takes nothing more.
+    if (closing_) return;
     if (fd_ < 0) {
         tls_->write(data, static_cast<qint64>(size));
         return;

@@ -72,6 +72,7 @@ private:
     pf::wire::FrameReader reader_;
     RequestHandler handler_;
     SessionLimits limits_;
+    PieceSender pieces_;
     QTimer frameTimer_;
     QTimer idleTimer_;
     std::string peer_;

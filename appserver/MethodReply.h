@@ -1,7 +1,10 @@
 #pragma once
+#include "core/Cp1252.h"
 #include "core/Variant.h"
 #include "midtier/Wire.h"
 
+#include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +20,17 @@ inline pf::wire::Response MethodReply(bool ok, pf::Variant value)
     pair.push_back(std::move(value));
     pf::wire::Response r;
     r.result = pf::Variant(std::move(pair));
+    return r;
+}
+
+// The failure sent instead of a reply over the server's frame limit: the client hears why
+// instead of waiting.
+inline pf::wire::Response ReplyOverLimit(std::uint32_t maxFrameBytes)
+{
+    pf::wire::Response r;
+    r.ok = false;
+    r.errorMessage = pf::cp("A resposta excede o limite de ") + std::to_string(maxFrameBytes) +
+                     pf::cp(" bytes do servidor (max_frame_bytes).");
     return r;
 }
 

@@ -1,5 +1,8 @@
 #include "PacketEncoder.h"
 
+#include "midtier/Wire.h"
+
+#include <algorithm>
 #include <unordered_map>
 
 namespace appserver {
@@ -15,13 +18,52 @@ std::size_t& lastPacketBytes(const Statement& statement)
     return last[&statement];
 }
 
+// Sends the pieces of one packet, counting them against the limit of a whole reply.
+class PieceStream {
+public:
+    PieceStream(const PieceSender& sender, pf::PacketWriter& writer) : sender_(sender), writer_(writer) {}
+
+    // After each row: once the piece under way is large enough, it goes (the start first).
+    void RowDone()
+    {
+        if (writer_.PieceBytes() >= kPieceBytes) SendPiece();
+    }
+    bool Started() const { return started_; }
+    void SendPiece()
+    {
+        if (!started_) {
+            started_ = true;
+            send(pf::wire::PacketStartFrame(writer_.Fields(), sender_.maxBytes));
+        }
+        send(pf::wire::PacketPieceFrame(writer_.TakePiece(), sender_.maxBytes));
+    }
+
+private:
+    void send(std::string frame)
+    {
+        sent_ += frame.size() - 4;
+        if (sent_ > sender_.maxBytes) throw ReplyTooLarge();
+        sender_.send(std::move(frame));
+    }
+
+    const PieceSender& sender_;
+    pf::PacketWriter& writer_;
+    std::size_t sent_ = 0;
+    bool started_ = false;
+};
+
 }  // namespace
 
-std::string EncodeRows(Statement& statement, const std::vector<pf::FieldDef>& fields)
+EncodedRows EncodeRows(Statement& statement, const std::vector<pf::FieldDef>& fields, const PieceSender* pieces)
 {
-    pf::PacketWriter writer(fields);
+    pf::PacketWriter writer = pieces ? pf::PacketWriter::InPieces(fields, pf::wire::kPieceHeadroom) : pf::PacketWriter(fields);
     std::size_t& expected = lastPacketBytes(statement);
-    if (expected > 0) writer.Reserve(expected + expected / 8);
+    if (expected > 0) {
+        const std::size_t room = expected + expected / 8;
+        writer.Reserve(pieces ? std::min(room, kPieceBytes + kPieceBytes / 8) : room);
+    }
+    std::optional<PieceStream> stream;
+    if (pieces) stream.emplace(*pieces, writer);
     const int columns = static_cast<int>(fields.size());
     std::vector<std::string_view> row(fields.size());
     while (statement.Step()) {
@@ -38,10 +80,18 @@ std::string EncodeRows(Statement& statement, const std::vector<pf::FieldDef>& fi
         for (int c = 0; c < columns; ++c)
             if (!statement.Read(c, row[static_cast<std::size_t>(c)])) nulls |= std::uint64_t{1} << c;
         writer.AddTextRow(row.data(), nulls);
+        if (stream) stream->RowDone();
     }
-    std::string packet = writer.Finish();
-    expected = packet.size();
-    return packet;
+    EncodedRows encoded;
+    if (stream && stream->Started()) {
+        if (writer.PieceBytes() > pf::wire::kPieceHeadroom + 5) stream->SendPiece();  // rows since the last piece
+        expected = kPieceBytes;
+        encoded.piecesRows = static_cast<std::uint32_t>(writer.RowCount());
+        return encoded;
+    }
+    encoded.packet = writer.Finish();  // small enough to go whole
+    expected = encoded.packet.size();
+    return encoded;
 }
 
 }  // namespace appserver

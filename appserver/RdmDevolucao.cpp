@@ -73,7 +73,7 @@ RdmDevolucao::Queries& RdmDevolucao::Ready()
     return *queries_;
 }
 
-Response RdmDevolucao::Call(const pf::wire::CallRequest& call)
+Response RdmDevolucao::Call(const pf::wire::CallRequest& call, const PieceSender* pieces)
 {
     static const Method kMethods[] = {
         {"getVd_Filial", 1, false, &Queries::branch, &layouts::Branch, "a filial"},
@@ -105,7 +105,7 @@ Response RdmDevolucao::Call(const pf::wire::CallRequest& call)
             if (a.kind() != Variant::Kind::Text)
                 return Refused(pf::cp("O argumento de ") + m.name + pf::cp(" deve ser texto e veio como ") +
                                pf::cp(pf::KindName(a.kind())) + ".");
-        return Run(m, call);
+        return Run(m, call, pieces);
     }
     return Refused(pf::cp("Método desconhecido \"") + Shown(call.method) + pf::cp("\" em ") + kServerName +
                    pf::cp("; os métodos são getVd_Filial, getFiliPesq, GetCliePesq, GetDepPesq e GetRelDevolucao."));
@@ -130,7 +130,7 @@ void RdmDevolucao::EndSharedRead()
     }
 }
 
-Response RdmDevolucao::Run(const Method& m, const pf::wire::CallRequest& call)
+Response RdmDevolucao::Run(const Method& m, const pf::wire::CallRequest& call, const PieceSender* pieces)
 {
     try {
         Statement& query = *(Ready().*m.query);
@@ -144,11 +144,15 @@ Response RdmDevolucao::Run(const Method& m, const pf::wire::CallRequest& call)
         query.Reset();
         // The code is only ever a bound value, whatever characters it holds.
         if (m.arguments) query.BindText(1, pf::toUtf8(call.args[0].asText()));
-        std::string packet = EncodeRows(query, m.layout());
+        EncodedRows rows = EncodeRows(query, m.layout(), pieces);
         query.Reset();
-        Response r = MethodReply(true, Variant(pf::Blob{std::move(packet)}));
+        Response r;
+        if (rows.piecesRows) r.packetRows = rows.piecesRows;
+        else r = MethodReply(true, Variant(pf::Blob{std::move(rows.packet)}));
         if (m.byReference) r.byRef = call.args;
         return r;
+    } catch (const ReplyTooLarge&) {
+        return ReplyOverLimit(pieces->maxBytes);
     } catch (const DbError& e) {
         Drop();
         return Rejected(pf::cp("Falha ao ler ") + pf::cp(m.what) + pf::cp(" no banco de dados: ") +

@@ -1,5 +1,6 @@
 #pragma once
 #include "Database.h"
+#include "PieceSender.h"
 #include "midtier/Wire.h"
 
 #include <chrono>
@@ -23,8 +24,9 @@ public:
 
     // A call by method name. Unknown methods and wrong arguments are a failed response; a
     // database failure is the method's own refused reply [false, message]; otherwise the
-    // reply is [true, data packet].
-    pf::wire::Response Call(const pf::wire::CallRequest& call);
+    // reply is [true, data packet]. Given pieces, a long list goes out in pieces while it is
+    // read, and the response returned ends them (packetRows).
+    pf::wire::Response Call(const pf::wire::CallRequest& call, const PieceSender* pieces = nullptr);
 
     // Calls answered together, before the worker next waits, read one snapshot of the database
     // (one taken at most kSharedReadAge ago); this ends it, so that the next call sees every
@@ -37,7 +39,7 @@ private:
     struct Queries;
     Queries& Ready();
     void Drop();
-    pf::wire::Response Run(const Method& method, const pf::wire::CallRequest& call);
+    pf::wire::Response Run(const Method& method, const pf::wire::CallRequest& call, const PieceSender* pieces);
 
     Opener open_;
     std::unique_ptr<Connection> db_;

@@ -26,12 +26,13 @@ bool HoldsNul(const pf::Variant& v)
 
 }  // namespace
 
-pf::wire::Response RequestHandler::Handle(const pf::wire::Request& request)
+pf::wire::Response RequestHandler::Handle(const pf::wire::Request& request, const PieceSender* pieces)
 {
     if (auto open = std::get_if<pf::wire::OpenRequest>(&request)) {
-        if (open->version != pf::wire::kProtocolVersion)
+        if (open->version < pf::wire::kOldestProtocolVersion || open->version > pf::wire::kProtocolVersion)
             return Refused(pf::cp("Versão de protocolo ") + std::to_string(open->version) +
-                           pf::cp(" não suportada; este servidor fala a versão ") +
+                           pf::cp(" não suportada; este servidor fala as versões ") +
+                           std::to_string(pf::wire::kOldestProtocolVersion) + " a " +
                            std::to_string(pf::wire::kProtocolVersion) + ".");
         if (open->serverName != RdmDevolucao::kServerName)
             return Refused(pf::cp("Objeto de servidor desconhecido: \"") +
@@ -39,6 +40,7 @@ pf::wire::Response RequestHandler::Handle(const pf::wire::Request& request)
                            pf::cp("\". Este servidor registra apenas \"") + RdmDevolucao::kServerName +
                            "\".");
         open_ = true;
+        takesPieces_ = open->version >= pf::wire::kPiecesProtocolVersion;
         return {};
     }
     if (!open_)
@@ -49,7 +51,7 @@ pf::wire::Response RequestHandler::Handle(const pf::wire::Request& request)
         if (HoldsNul(call.args[i]))
             return Refused(pf::cp("O argumento ") + std::to_string(i + 1) + pf::cp(" de ") + call.method.substr(0, 64) +
                            pf::cp(" contém o caractere NUL, que nenhum código ou texto do sistema admite."));
-    return module_.Call(call);
+    return module_.Call(call, takesPieces_ ? pieces : nullptr);
 }
 
 std::string RequestHandler::Describe(const pf::wire::Request& request)

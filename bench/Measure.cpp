@@ -43,7 +43,9 @@ std::vector<double> TakeTurns(int runs, const std::vector<std::function<double()
 std::size_t HeapInUse()
 {
     malloc_trim(0);
-    return mallinfo2().uordblks;
+    // Large blocks live in mappings of their own, outside the heap's arena: counted too.
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 std::string Option(int argc, char** argv, const std::string& name, const std::string& fallback)

@@ -36,7 +36,7 @@ DataPacket FetchReportRows(const ReportDefinition& def, const TParams& params)
     }
     const Variant packet = CheckResultServ(std::move(reply), true, 0);
     try {
-        return DataPacket::Decode(packet.asBytes().bytes);
+        return DataPacket::Of(packet.asBytes());
     } catch (const Exception& e) {
         MensErro(cp("Os dados do relatório '") + def.code + cp("' chegaram danificados: ") + e.message(), true);
     }

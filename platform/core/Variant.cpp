@@ -8,6 +8,8 @@
 
 namespace pf {
 
+BlobContent::~BlobContent() = default;
+
 const char* KindName(Variant::Kind kind)
 {
     switch (kind) {

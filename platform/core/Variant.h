@@ -2,6 +2,7 @@
 #include "core/Api.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,9 +15,21 @@ struct DateTime {
     friend bool operator==(const DateTime&, const DateTime&) = default;
 };
 
-// Opaque bytes, such as an encoded data packet inside a server reply.
+// What a receiver already made of a blob's bytes while they arrived, so that nobody has to
+// decode them again (a data packet received in pieces). Its kinds live where they are decoded.
+class PF_API BlobContent {
+public:
+    virtual ~BlobContent();
+};
+
+// Opaque bytes, such as an encoded data packet inside a server reply; or, instead of the bytes,
+// their content already decoded.
 struct Blob {
+    Blob() = default;
+    explicit Blob(std::string b) : bytes(std::move(b)) {}
+    explicit Blob(std::shared_ptr<const BlobContent> c) : content(std::move(c)) {}
     std::string bytes;
+    std::shared_ptr<const BlobContent> content;
     friend bool operator==(const Blob&, const Blob&) = default;
 };
 

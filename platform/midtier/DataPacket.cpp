@@ -77,89 +77,129 @@ struct PacketData {
     throw Exception(cp("Pacote de dados inválido (byte ") + std::to_string(position) + "): " + what + ".");
 }
 
+// Decodes a whole packet, or one that comes in pieces (fields, then rows), into PacketData.
 class Decoder {
 public:
-    Decoder(std::string_view bytes, PacketData& p) : r_(bytes, failPacket), p_(p) {}
+    explicit Decoder(PacketData& p) : p_(p) {}
 
-    void Run()
+    void Whole(std::string_view bytes)
     {
-        const std::uint32_t n = r_.ReadArray();
-        if (n != 4) r_.Fail(cp("esperada uma lista de 4 elementos, encontrados ") + std::to_string(n));
-        const std::int64_t version = r_.ReadInt();
-        if (version != packet::kVersion) r_.Fail(cp("versão ") + std::to_string(version) + cp(" desconhecida"));
-        readFields();
-        const std::int64_t rows = r_.ReadInt();
-        if (rows < 0 || rows > UINT32_MAX) r_.Fail(cp("número de linhas inválido (") + std::to_string(rows) + ")");
-        p_.rows = static_cast<std::size_t>(rows);
-        const std::uint32_t values = r_.ReadArray();
+        MsgReader r(bytes, failPacket);
+        const std::uint32_t n = r.ReadArray();
+        if (n != 4) r.Fail(cp("esperada uma lista de 4 elementos, encontrados ") + std::to_string(n));
+        const std::int64_t version = r.ReadInt();
+        if (version != packet::kVersion) r.Fail(cp("versão ") + std::to_string(version) + cp(" desconhecida"));
+        readFields(r);
+        const std::int64_t rows = r.ReadInt();
+        if (rows < 0 || rows > UINT32_MAX) r.Fail(cp("número de linhas inválido (") + std::to_string(rows) + ")");
+        const std::uint32_t values = r.ReadArray();
         const std::size_t nf = p_.fields.size();
-        if (values != p_.rows * nf)
-            r_.Fail(std::to_string(values) + cp(" valores para ") + std::to_string(p_.rows) + cp(" linhas de ") +
-                    std::to_string(nf) + " campos");
-        if (nf == 0 && p_.rows != 0) r_.Fail(cp("linhas sem campos"));
-        readValues(values);
-        r_.ExpectEnd();
+        if (values != static_cast<std::size_t>(rows) * nf)
+            r.Fail(std::to_string(values) + cp(" valores para ") + std::to_string(rows) + cp(" linhas de ") +
+                   std::to_string(nf) + " campos");
+        if (nf == 0 && rows != 0) r.Fail(cp("linhas sem campos"));
+        // UTF-8 is never shorter than Windows-1252, so what is left of the packet bounds the
+        // texts: they are written straight into that room and the buffer is cut to size after.
+        p_.text.resize(r.Left());
+        readValues(r, static_cast<std::size_t>(rows));
+        r.ExpectEnd();
         p_.text.resize(used_);
     }
 
-private:
-    void readFields()
+    void Fields(std::string_view bytes)
     {
-        const std::uint32_t n = r_.ReadArray();
+        MsgReader r(bytes, failPacket);
+        readFields(r);
+        r.ExpectEnd();
+    }
+
+    // One piece: the values of whole rows, after those of the pieces before it.
+    void Rows(std::string_view bytes)
+    {
+        MsgReader r(bytes, failPacket);
+        const std::uint32_t values = r.ReadArray();
+        const std::size_t nf = p_.fields.size();
+        if (nf == 0) {
+            if (values != 0) r.Fail(cp("linhas sem campos"));
+        } else if (values % nf != 0) {
+            r.Fail(std::to_string(values) + cp(" valores não formam linhas inteiras de ") + std::to_string(nf) + " campos");
+        }
+        if (p_.text.size() - used_ < r.Left())
+            p_.text.resize(std::max(used_ + r.Left(), p_.text.size() * 2));  // doubling: a text is moved O(1) times
+        readValues(r, nf == 0 ? 0 : values / nf);
+        r.ExpectEnd();
+    }
+
+    void Finish(std::uint64_t rows)
+    {
+        if (rows != p_.rows)
+            throw Exception(cp("Pacote de dados inválido: anunciadas ") + std::to_string(rows) + cp(" linhas, recebidas ") +
+                            std::to_string(p_.rows) + ".");
+        p_.text.resize(used_);
+        // Grown piece by piece, the tables may hold up to twice the room they need.
+        p_.ends.shrink_to_fit();
+        p_.nullBits.shrink_to_fit();
+        p_.numbers.shrink_to_fit();
+    }
+
+private:
+    void readFields(MsgReader& r)
+    {
+        const std::uint32_t n = r.ReadArray();
         std::set<std::string_view> seen;
         p_.fields.reserve(n);
         for (std::uint32_t i = 0; i < n; ++i) {
-            if (r_.ReadArray() != 3) r_.Fail(cp("definição de campo sem nome, tipo e tamanho"));
-            const std::string_view name = r_.ReadStr();
-            if (!packet::IsAsciiName(name)) r_.Fail(cp("nome de campo inválido"));
-            if (!seen.insert(name).second) r_.Fail(cp("campo '") + std::string(name) + cp("' repetido"));
-            const std::int64_t type = r_.ReadInt();
+            if (r.ReadArray() != 3) r.Fail(cp("definição de campo sem nome, tipo e tamanho"));
+            const std::string_view name = r.ReadStr();
+            if (!packet::IsAsciiName(name)) r.Fail(cp("nome de campo inválido"));
+            if (!seen.insert(name).second) r.Fail(cp("campo '") + std::string(name) + cp("' repetido"));
+            const std::int64_t type = r.ReadInt();
             if (type < 0 || type > static_cast<std::int64_t>(FieldType::Date))
-                r_.Fail(cp("campo '") + std::string(name) + cp("' de tipo desconhecido (") + std::to_string(type) + ")");
-            const std::int64_t size = r_.ReadInt();
+                r.Fail(cp("campo '") + std::string(name) + cp("' de tipo desconhecido (") + std::to_string(type) + ")");
+            const std::int64_t size = r.ReadInt();
             const auto ftype = static_cast<FieldType>(type);
             if (size < 0 || size > INT32_MAX || (ftype == FieldType::String && size == 0))
-                r_.Fail(cp("campo '") + std::string(name) + cp("' com tamanho inválido (") + std::to_string(size) + ")");
+                r.Fail(cp("campo '") + std::string(name) + cp("' com tamanho inválido (") + std::to_string(size) + ")");
             p_.fields.push_back(FieldDef{std::string(name), ftype, static_cast<int>(size)});
             const bool numeric = ftype != FieldType::String;
             p_.numericColumn.push_back(numeric ? static_cast<int>(p_.numericCount++) : -1);
         }
+        lossy_.resize(n);  // read for every text: bytes, not bits
+        for (std::size_t f = 0; f < n; ++f) lossy_[f] = packet::IsNameField(p_.fields[f].name);
     }
 
-    void readValues(std::uint32_t count)
+    // rows more rows, after p_.rows; p_.text has room for their texts.
+    void readValues(MsgReader& r, std::size_t rows)
     {
         const std::size_t nf = p_.fields.size();
-        std::vector<unsigned char> lossy(nf);  // read for every text: bytes, not bits
-        for (std::size_t f = 0; f < nf; ++f) lossy[f] = packet::IsNameField(p_.fields[f].name);
-        // UTF-8 is never shorter than Windows-1252, so what is left of the packet bounds the
-        // texts: they are written straight into that room and the buffer is cut to size after.
-        p_.text.resize(r_.Left());
-        used_ = 0;
-        p_.ends.reserve(count);
-        p_.nullBits.assign((count + 63) / 64, 0);
-        p_.numbers.reserve(p_.rows * p_.numericCount);
-        for (std::size_t row = 0; row < p_.rows; ++row) {
+        const std::size_t first = p_.rows;
+        const std::size_t cells = (first + rows) * nf;
+        p_.ends.reserve(cells);
+        p_.nullBits.resize((cells + 63) / 64, 0);
+        p_.numbers.reserve((first + rows) * p_.numericCount);
+        for (std::size_t row = first; row < first + rows; ++row) {
             for (std::size_t f = 0; f < nf; ++f) {
                 const FieldDef& def = p_.fields[f];
-                if (r_.TryNil()) {
+                if (r.TryNil()) {
                     const std::size_t i = row * nf + f;
                     p_.nullBits[i / 64] |= std::uint64_t{1} << (i % 64);
                     if (def.type != FieldType::String) p_.numbers.push_back(0.0);
                 } else if (def.type == FieldType::String) {
-                    readText(row, def, lossy[f]);
+                    readText(r, row, def, lossy_[f]);
                 } else {
-                    readNumber(row, def);
+                    readNumber(r, row, def);
                 }
-                if (used_ > UINT32_MAX) r_.Fail(cp("textos grandes demais"));
+                if (used_ > UINT32_MAX) r.Fail(cp("textos grandes demais"));
                 p_.ends.push_back(static_cast<std::uint32_t>(used_));
             }
+            p_.rows = row + 1;
         }
     }
 
-    void readText(std::size_t row, const FieldDef& def, bool lossy)
+    void readText(MsgReader& r, std::size_t row, const FieldDef& def, bool lossy)
     {
         std::string_view utf8;
-        if (!r_.TryStr(utf8)) wrongType(row, def);
+        if (!r.TryStr(utf8)) wrongType(r, row, def);
         char* out = p_.text.data() + used_;
         std::size_t length = utf8.size();
         // A short ASCII text is its own Windows-1252 form: copied and checked in one pass.
@@ -167,41 +207,41 @@ private:
             using wire::detail::TextResult;
             switch (wire::detail::ToCp1252(utf8, lossy, out, length)) {
             case TextResult::Ok: break;
-            case TextResult::Malformed: r_.Fail(at(row, def) + cp("texto com UTF-8 inválido"));
-            case TextResult::Unmappable: r_.Fail(at(row, def) + cp("caractere que o Windows-1252 não representa"));
+            case TextResult::Malformed: r.Fail(at(row, def) + cp("texto com UTF-8 inválido"));
+            case TextResult::Unmappable: r.Fail(at(row, def) + cp("caractere que o Windows-1252 não representa"));
             }
         }
         used_ += length;
         if (length > static_cast<std::size_t>(def.size))
-            r_.Fail(at(row, def) + cp("texto de ") + std::to_string(length) + cp(" caracteres excede o tamanho ") +
+            r.Fail(at(row, def) + cp("texto de ") + std::to_string(length) + cp(" caracteres excede o tamanho ") +
                     std::to_string(def.size));
     }
 
-    void readNumber(std::size_t row, const FieldDef& def)
+    void readNumber(MsgReader& r, std::size_t row, const FieldDef& def)
     {
         Variant value;
-        const MsgType type = r_.Peek();
+        const MsgType type = r.Peek();
         if (def.type == FieldType::Integer && type == MsgType::Int) {
-            value = Variant(r_.ReadInt());
+            value = Variant(r.ReadInt());
             p_.numbers.push_back(static_cast<double>(value.asInt()));
         } else if (def.type == FieldType::Float && type == MsgType::Float) {
-            value = Variant(r_.ReadFloat());
+            value = Variant(r.ReadFloat());
             p_.numbers.push_back(value.asDouble());
         } else if (def.type == FieldType::Date && type == MsgType::Ext) {
-            const auto ext = r_.ReadExt();
-            if (ext.type != wire::detail::kExtDate || ext.data.size() != 8) wrongType(row, def);
+            const auto ext = r.ReadExt();
+            if (ext.type != wire::detail::kExtDate || ext.data.size() != 8) wrongType(r, row, def);
             const double days = wire::detail::DateFromExt(ext.data);
             // Only the days of the years 1 to 9999 are dates; anything else cannot be shown.
             if (!(days >= kFirstDay && days < kLastDay + 1))
-                r_.Fail(at(row, def) + cp("data fora do intervalo de 01/01/0001 a 31/12/9999"));
+                r.Fail(at(row, def) + cp("data fora do intervalo de 01/01/0001 a 31/12/9999"));
             value = Variant(DateTime{days});
             p_.numbers.push_back(days);
         } else {
-            wrongType(row, def);
+            wrongType(r, row, def);
         }
         // A number's text may be longer than its MessagePack form, so it may need more room.
         const std::string text = VarToStr(value);
-        if (p_.text.size() - used_ < text.size() + r_.Left()) p_.text.resize(used_ + text.size() + r_.Left());
+        if (p_.text.size() - used_ < text.size() + r.Left()) p_.text.resize(used_ + text.size() + r.Left());
         std::memcpy(p_.text.data() + used_, text.data(), text.size());
         used_ += text.size();
     }
@@ -211,14 +251,14 @@ private:
         return cp("linha ") + std::to_string(row + 1) + cp(", campo '") + def.name + "': ";
     }
 
-    [[noreturn]] void wrongType(std::size_t row, const FieldDef& def)
+    [[noreturn]] void wrongType(MsgReader& r, std::size_t row, const FieldDef& def)
     {
-        r_.Fail(at(row, def) + cp("esperado ") + cp(packet::TypeName(def.type)) + cp(", encontrado ") +
-                cp(wire::detail::MsgTypeName(r_.Peek())));
+        r.Fail(at(row, def) + cp("esperado ") + cp(packet::TypeName(def.type)) + cp(", encontrado ") +
+               cp(wire::detail::MsgTypeName(r.Peek())));
     }
 
-    MsgReader r_;
     PacketData& p_;
+    std::vector<unsigned char> lossy_;  // per field: a name, where '?' may stand for a character
     std::size_t used_ = 0;  // bytes of p_.text that hold texts
 };
 
@@ -226,17 +266,84 @@ private:
 
 struct DataPacket::Impl : PacketData {};
 
-DataPacket::DataPacket() : d_(std::make_unique<Impl>()) {}
+DataPacket::DataPacket() : d_(std::make_shared<Impl>()) {}
 DataPacket::~DataPacket() = default;
+DataPacket::DataPacket(const DataPacket&) = default;
+DataPacket& DataPacket::operator=(const DataPacket&) = default;
 DataPacket::DataPacket(DataPacket&&) noexcept = default;
 DataPacket& DataPacket::operator=(DataPacket&&) noexcept = default;
 
 DataPacket DataPacket::Decode(std::string_view bytes)
 {
+    auto impl = std::make_shared<Impl>();
+    Decoder(*impl).Whole(bytes);
     DataPacket packet;
-    Decoder(bytes, *packet.d_).Run();
+    packet.d_ = std::move(impl);
     return packet;
 }
+
+DataPacket DataPacket::Of(const Blob& blob)
+{
+    if (!blob.content) return Decode(blob.bytes);
+    if (const auto* received = dynamic_cast<const ReceivedPacket*>(blob.content.get())) return received->packet;
+    throw Exception(cp("Pacote de dados inválido: o valor recebido não é um pacote de dados."));
+}
+
+ReceivedPacket::ReceivedPacket(DataPacket p) : packet(std::move(p)) {}
+ReceivedPacket::~ReceivedPacket() = default;
+
+struct PacketReceiver::Impl {
+    std::shared_ptr<DataPacket::Impl> packet = std::make_shared<DataPacket::Impl>();
+    Decoder decoder{*packet};
+    bool started = false;
+    bool broken = false;  // a piece was refused: what was kept is of no use
+
+    template <typename Step>
+    void step(Step&& run)
+    {
+        if (broken) throw Exception(cp("Pacote de dados em partes já recusado."));
+        try {
+            run();
+        } catch (...) {
+            broken = true;
+            throw;
+        }
+    }
+};
+
+PacketReceiver::PacketReceiver() : d_(std::make_unique<Impl>()) {}
+PacketReceiver::~PacketReceiver() = default;
+
+void PacketReceiver::Start(std::string_view fields)
+{
+    d_->step([&] {
+        if (d_->started) throw Exception(cp("Pacote de dados em partes começado duas vezes."));
+        d_->started = true;
+        d_->decoder.Fields(fields);
+    });
+}
+
+void PacketReceiver::Add(std::string_view values)
+{
+    d_->step([&] {
+        if (!d_->started) throw Exception(cp("Linhas de um pacote de dados antes dos seus campos."));
+        d_->decoder.Rows(values);
+    });
+}
+
+DataPacket PacketReceiver::Finish(std::uint64_t rows)
+{
+    d_->step([&] {
+        if (!d_->started) throw Exception(cp("Fim de um pacote de dados que não começou."));
+        d_->decoder.Finish(rows);
+    });
+    d_->broken = true;  // handed over: nothing more may be added
+    DataPacket packet;
+    packet.d_ = std::move(d_->packet);
+    return packet;
+}
+
+std::size_t PacketReceiver::RowCount() const { return d_->packet ? d_->packet->rows : 0; }
 
 const std::vector<FieldDef>& DataPacket::Fields() const { return d_->fields; }
 

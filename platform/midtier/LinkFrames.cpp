@@ -13,20 +13,22 @@ std::string FramedRequest(const std::string& payload, std::uint32_t maxFrame, co
     }
 }
 
-std::optional<wire::Response> CompleteReply(wire::FrameReader& reader, const Where& where, bool moreArrived)
+std::optional<wire::Response> CompleteReply(wire::FrameReader& reader, wire::ReplyAssembler& assembler,
+                                            const Where& where, bool moreArrived)
 {
-    std::optional<std::string_view> reply;
-    try {
-        reply = reader.NextView();
-    } catch (const wire::WireError& e) {
-        Throw(Failure::Invalid, where, e.message());
-    }
-    if (!reply) return std::nullopt;
-    if (reader.Buffered() != 0 || moreArrived) Throw(Failure::Invalid, where, cp("bytes a mais depois da resposta"));
-    try {
-        return wire::DecodeResponse(*reply);
-    } catch (const wire::WireError& e) {
-        Throw(Failure::Invalid, where, e.message());
+    for (;;) {
+        std::optional<wire::Response> reply;
+        try {
+            // Each frame is taken in place, while the reader still holds it.
+            const std::optional<std::string_view> payload = reader.NextView();
+            if (!payload) return std::nullopt;
+            reply = assembler.Take(*payload);
+        } catch (const wire::WireError& e) {
+            Throw(Failure::Invalid, where, e.message());
+        }
+        if (!reply) continue;  // a piece of a data packet: more follow
+        if (reader.Buffered() != 0 || moreArrived) Throw(Failure::Invalid, where, cp("bytes a mais depois da resposta"));
+        return reply;
     }
 }
 

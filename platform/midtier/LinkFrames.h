@@ -15,10 +15,11 @@ namespace pf::link {
 // The request framed; a request over the frame limit is Failure::TooLarge.
 std::string FramedRequest(const std::string& payload, std::uint32_t maxFrame, const Where& where);
 
-// The reply once the reader holds all of it, else nothing yet. A frame that breaks the
-// protocol, a reply that does not decode, or bytes after the reply (moreArrived: bytes the
-// reader has not been given) are Failure::Invalid.
-std::optional<wire::Response> CompleteReply(wire::FrameReader& reader, const Where& where, bool moreArrived = false);
+// The reply once the reader has given all of its frames to the assembler, else nothing yet.
+// A frame that breaks the protocol, a reply that does not decode, or bytes after the reply
+// (moreArrived: bytes the reader has not been given) are Failure::Invalid.
+std::optional<wire::Response> CompleteReply(wire::FrameReader& reader, wire::ReplyAssembler& assembler,
+                                            const Where& where, bool moreArrived = false);
 
 // Milliseconds left before the deadline, never negative.
 int RemainingMs(const QDeadlineTimer& deadline);

@@ -53,6 +53,37 @@ struct PacketWriter::Impl {
     bool allTexts = false;   // every field is a text: rows may come whole
     bool finished = false;
     std::string scratch;
+    // In pieces: the fields' definitions, the headroom of each piece and the values before it.
+    bool inPieces = false;
+    std::string fieldsMessage;
+    std::size_t headroom = 0;
+    std::size_t valuesBeforePiece = 0;
+    bool pieceTaken = false;
+
+    void writeFields()
+    {
+        pk.pack_array(static_cast<std::uint32_t>(fields.size()));
+        for (const FieldDef& f : fields) {
+            pk.pack_array(3);
+            pk.pack_str(static_cast<std::uint32_t>(f.name.size()));
+            pk.pack_str_body(f.name.data(), static_cast<std::uint32_t>(f.name.size()));
+            pk.pack_int64(static_cast<std::int64_t>(f.type));
+            pk.pack_int64(f.size);
+        }
+    }
+    void beginPiece()
+    {
+        out.take(headroom);
+        valueCountAt = placeholder(0xdd);  // array 32
+        valuesBeforePiece = values;
+    }
+    void refuseIncompleteRow() const
+    {
+        const std::size_t nf = fields.size();
+        if (nf != 0 && values % nf != 0)
+            throw Exception(cp("Pacote de dados com a última linha incompleta: ") + std::to_string(values % nf) +
+                            cp(" de ") + std::to_string(nf) + cp(" valores."));
+    }
 
     const FieldDef& next(FieldType wanted, const char* valueKind)
     {
@@ -146,21 +177,28 @@ PacketWriter::PacketWriter(std::vector<FieldDef> fields) : d_(std::make_unique<I
     d_->allTexts = !d_->fields.empty() && std::all_of(d_->fields.begin(), d_->fields.end(), [](const FieldDef& f) {
         return f.type == FieldType::String;
     });
-    auto& pk = d_->pk;
-    pk.pack_array(4);
-    pk.pack_int64(packet::kVersion);
-    pk.pack_array(static_cast<std::uint32_t>(d_->fields.size()));
-    for (const FieldDef& f : d_->fields) {
-        pk.pack_array(3);
-        pk.pack_str(static_cast<std::uint32_t>(f.name.size()));
-        pk.pack_str_body(f.name.data(), static_cast<std::uint32_t>(f.name.size()));
-        pk.pack_int64(static_cast<std::int64_t>(f.type));
-        pk.pack_int64(f.size);
-    }
+    d_->pk.pack_array(4);
+    d_->pk.pack_int64(packet::kVersion);
+    d_->writeFields();
     d_->rowCountAt = d_->placeholder(0xce);   // uint 32
     d_->valueCountAt = d_->placeholder(0xdd); // array 32
 }
 
+PacketWriter PacketWriter::InPieces(std::vector<FieldDef> fields, std::size_t headroom)
+{
+    PacketWriter w(std::move(fields));
+    Impl& d = *w.d_;
+    d.out.used = 0;  // the whole packet's header is not wanted
+    d.writeFields();
+    d.fieldsMessage.assign(d.out.buffer.data(), d.out.used);
+    d.out.used = 0;
+    d.inPieces = true;
+    d.headroom = headroom;
+    d.beginPiece();
+    return w;
+}
+
+PacketWriter::PacketWriter(PacketWriter&&) noexcept = default;
 PacketWriter::~PacketWriter() = default;
 
 void PacketWriter::AddText(std::string_view utf8)
@@ -234,15 +272,52 @@ std::size_t PacketWriter::RowCount() const
 std::string PacketWriter::Finish()
 {
     if (d_->finished) throw Exception(cp("Pacote de dados já finalizado."));
-    const std::size_t nf = d_->fields.size();
-    if (nf != 0 && d_->values % nf != 0)
-        throw Exception(cp("Pacote de dados com a última linha incompleta: ") + std::to_string(d_->values % nf) +
-                        cp(" de ") + std::to_string(nf) + cp(" valores."));
+    d_->refuseIncompleteRow();
     if (d_->values > UINT32_MAX) throw Exception(cp("Pacote de dados com valores demais."));
+    if (d_->inPieces) return finishFromPiece();
     d_->patch(d_->rowCountAt, RowCount());
     d_->patch(d_->valueCountAt, d_->values);
     d_->finished = true;
     return d_->out.finish();
+}
+
+std::string PacketWriter::finishFromPiece()
+{
+    // No piece has gone: the packet is small, and goes whole after all.
+    Impl& d = *d_;
+    if (d.pieceTaken) throw Exception(cp("Pacote de dados em partes já entregue em parte."));
+    d.patch(d.valueCountAt, d.values);
+    const std::size_t values = d.out.used - d.headroom;
+    std::string whole;
+    whole.reserve(2 + d.fieldsMessage.size() + 5 + values);
+    whole += static_cast<char>(0x94);  // array of 4
+    whole += static_cast<char>(packet::kVersion);
+    whole += d.fieldsMessage;
+    whole += static_cast<char>(0xce);  // uint 32
+    for (int i = 0; i < 4; ++i) whole += static_cast<char>(RowCount() >> (8 * (3 - i)));
+    whole.append(d.out.buffer.data() + d.headroom, values);
+    d.finished = true;
+    return whole;
+}
+
+const std::string& PacketWriter::Fields() const { return d_->fieldsMessage; }
+
+std::size_t PacketWriter::PieceBytes() const { return d_->out.used; }
+
+std::string PacketWriter::TakePiece()
+{
+    Impl& d = *d_;
+    if (!d.inPieces || d.finished) throw Exception(cp("Pacote de dados inteiro não se entrega em partes."));
+    d.refuseIncompleteRow();
+    if (d.values > UINT32_MAX) throw Exception(cp("Pacote de dados com valores demais."));
+    d.patch(d.valueCountAt, d.values - d.valuesBeforePiece);
+    d.pieceTaken = true;
+    std::string piece = d.out.finish();
+    d.out.buffer.clear();
+    d.out.used = 0;
+    d.out.reserve(piece.size() + piece.size() / 8);  // the next piece is about as large
+    d.beginPiece();
+    return piece;
 }
 
 }  // namespace pf

@@ -125,13 +125,14 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
     }
 
     wire::FrameReader reader(maxFrame);
+    wire::ReplyAssembler assembler(maxFrame);
     // The reply is not there the moment the request has gone: wait for it before the first
     // receive, and again whenever a receive did not fill the room (nothing more was waiting).
     bool waitFirst = true;
     // After a send that had to wait, the time left is less than the whole timeout.
     bool blockingFirst = !sendWaited && SetReceiveTimeout(fd, where.timeoutMs);
     for (;;) {
-        if (std::optional<wire::Response> reply = CompleteReply(reader, where)) return std::move(*reply);
+        if (std::optional<wire::Response> reply = CompleteReply(reader, assembler, where)) return std::move(*reply);
         // Received straight into the reader's buffer: a large reply is not copied on the way.
         const std::span<char> room = reader.Room();
         ssize_t n;

@@ -43,7 +43,7 @@ void TClientDataSet::SetData(const Variant& data)
                         cp(KindName(data.kind())) + ".");
     DataPacket packet;
     try {
-        packet = DataPacket::Decode(data.asBytes().bytes);
+        packet = DataPacket::Of(data.asBytes());
     } catch (const Exception& e) {
         throw Exception(cp("Não foi possível carregar '") + Name() + "': " + e.message());
     }

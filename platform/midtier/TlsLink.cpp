@@ -74,8 +74,9 @@ wire::Response TlsLink::Exchange(const std::string& payload, std::uint32_t maxFr
         if (!socket_.waitForBytesWritten(RemainingMs(deadline))) failed();
 
     wire::FrameReader reader(maxFrame);
+    wire::ReplyAssembler assembler(maxFrame);
     for (;;) {
-        if (std::optional<wire::Response> reply = CompleteReply(reader, where, socket_.bytesAvailable() > 0))
+        if (std::optional<wire::Response> reply = CompleteReply(reader, assembler, where, socket_.bytesAvailable() > 0))
             return std::move(*reply);
         if (socket_.bytesAvailable() == 0 && !socket_.waitForReadyRead(RemainingMs(deadline))) failed();
         const QByteArray data = socket_.readAll();

@@ -32,6 +32,8 @@ void VariantWriter::Write(const Variant& v, int depth)
     case Variant::Kind::Date: PackDateExt(pk_, v.asDate().days); break;
     case Variant::Kind::Text: WriteText(v.asText(), "um texto"); break;
     case Variant::Kind::Bytes: {
+        // A packet decoded on arrival has no bytes left to send; sending none would lose it.
+        if (v.asBytes().content) throw WireError(cp("Não é possível reenviar um pacote de dados já decodificado."));
         const std::string& b = v.asBytes().bytes;
         if (b.size() > UINT32_MAX) throw WireError(cp("Valor binário grande demais para o protocolo."));
         pk_.pack_bin(static_cast<std::uint32_t>(b.size()));

@@ -1,6 +1,7 @@
 #include "midtier/Wire.h"
 
 #include "core/Cp1252.h"
+#include "midtier/DataPacket.h"
 #include "midtier/VariantCodec.h"
 
 #include <algorithm>
@@ -19,6 +20,9 @@ constexpr std::int64_t kTagOpen = 0;
 constexpr std::int64_t kTagCall = 1;
 constexpr std::int64_t kTagOk = 0;
 constexpr std::int64_t kTagError = 1;
+constexpr std::int64_t kTagPacketStart = 2;
+constexpr std::int64_t kTagPacketRows = 3;
+constexpr std::int64_t kTagPacketEnd = 4;
 
 // A message being written: the packer writes into out, the frame's payload.
 struct Encoder {
@@ -112,7 +116,12 @@ void writeResponse(Encoder& e, const Response& response)
 {
     MsgPacker& pk = e.pk;
     VariantWriter& w = e.w;
-    if (response.ok) {
+    if (response.ok && response.packetRows) {
+        pk.pack_array(3);
+        pk.pack_int64(kTagPacketEnd);
+        pk.pack_uint32(*response.packetRows);
+        writeArgs(pk, w, response.byRef);
+    } else if (response.ok) {
         pk.pack_array(3);
         pk.pack_int64(kTagOk);
         w.Write(response.result);
@@ -169,10 +178,110 @@ Response DecodeResponse(std::string_view payload)
         expectCount(r, n, 2, "resposta de falha");
         response.ok = false;
         response.errorMessage = detail::ReadText(r, /*lossy=*/true);
+    } else if (tag == kTagPacketEnd) {
+        expectCount(r, n, 3, "fim de pacote em partes");
+        const std::int64_t rows = r.ReadInt();
+        if (rows < 0 || rows > UINT32_MAX) r.Fail(cp("número de linhas inválido (") + std::to_string(rows) + ")");
+        response.packetRows = static_cast<std::uint32_t>(rows);
+        response.byRef = readArgs(r);
     } else {
         r.Fail(cp("tipo de resposta desconhecido (") + std::to_string(tag) + ")");
     }
     r.ExpectEnd();
+    return response;
+}
+
+namespace {
+void writePrefix(char* at, std::size_t n)
+{
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>(n >> (8 * (3 - i)));
+}
+}  // namespace
+
+std::string PacketStartFrame(std::string_view fields, std::uint32_t maxFrame)
+{
+    const std::size_t n = 2 + fields.size();
+    if (n > maxFrame) throw WireError(tooLarge(n, maxFrame));
+    std::string out(4 + n, '\0');
+    writePrefix(out.data(), n);
+    out[4] = static_cast<char>(0x92);  // array of 2
+    out[5] = static_cast<char>(kTagPacketStart);
+    std::memcpy(out.data() + 6, fields.data(), fields.size());
+    return out;
+}
+
+std::string PacketPieceFrame(std::string piece, std::uint32_t maxFrame)
+{
+    static_assert(kPieceHeadroom == 6);
+    if (piece.size() < kPieceHeadroom) throw WireError(cp("Parte de pacote sem espaço para o cabeçalho."));
+    const std::size_t n = piece.size() - 4;
+    if (n > maxFrame) throw WireError(tooLarge(n, maxFrame));
+    writePrefix(piece.data(), n);
+    piece[4] = static_cast<char>(0x92);  // array of 2
+    piece[5] = static_cast<char>(kTagPacketRows);
+    return piece;
+}
+
+struct ReplyAssembler::Impl {
+    std::uint32_t maxPacket;
+    std::unique_ptr<PacketReceiver> receiver;  // while a packet's pieces are arriving
+    std::size_t received = 0;                  // their bytes so far
+};
+
+ReplyAssembler::ReplyAssembler(std::uint32_t maxPacket) : d_(std::make_unique<Impl>())
+{
+    d_->maxPacket = maxPacket;
+}
+
+ReplyAssembler::~ReplyAssembler() = default;
+
+std::optional<Response> ReplyAssembler::Take(std::string_view payload)
+{
+    Impl& d = *d_;
+    MsgReader r(payload, failMessage);
+    const std::uint32_t n = r.ReadArray();
+    if (n == 0) r.Fail(cp("resposta vazia"));
+    const std::int64_t tag = r.ReadInt();
+    if (tag == kTagPacketStart || tag == kTagPacketRows) {
+        expectCount(r, n, 2, tag == kTagPacketStart ? "começo de pacote em partes" : "parte de pacote");
+        d.received += payload.size();
+        if (d.received > d.maxPacket)
+            throw WireError(cp("Pacote de dados em partes acima do limite de ") + std::to_string(d.maxPacket) +
+                            cp(" bytes do protocolo."));
+        const std::string_view rest = payload.substr(r.Position());
+        try {
+            if (tag == kTagPacketStart) {
+                if (d.receiver) r.Fail(cp("pacote em partes começado duas vezes"));
+                d.receiver = std::make_unique<PacketReceiver>();
+                d.receiver->Start(rest);
+            } else {
+                if (!d.receiver) r.Fail(cp("parte de pacote sem o seu começo"));
+                d.receiver->Add(rest);
+            }
+        } catch (const WireError&) {
+            throw;
+        } catch (const Exception& e) {
+            throw WireError(e.message());
+        }
+        return std::nullopt;
+    }
+    Response response = DecodeResponse(payload);
+    std::unique_ptr<PacketReceiver> receiver = std::move(d.receiver);
+    d.received = 0;
+    if (!response.packetRows) return response;  // whole, or a refusal that ends the pieces early
+    if (!receiver) failMessage(cp("fim de pacote em partes sem o seu começo"), 0);
+    DataPacket packet;
+    try {
+        packet = receiver->Finish(*response.packetRows);
+    } catch (const Exception& e) {
+        throw WireError(e.message());
+    }
+    std::vector<Variant> pair;
+    pair.reserve(2);
+    pair.emplace_back(true);
+    pair.emplace_back(Blob{std::make_shared<ReceivedPacket>(std::move(packet))});
+    response.result = Variant(std::move(pair));
+    response.packetRows.reset();
     return response;
 }
 

@@ -18,7 +18,11 @@
 namespace pf::wire {
 
 constexpr std::uint32_t kDefaultMaxFrame = 64u * 1024u * 1024u;
-constexpr int kProtocolVersion = 1;
+// Version 2 adds replies whose data packet comes in pieces; a server still answers version 1
+// clients with whole replies.
+constexpr int kProtocolVersion = 2;
+constexpr int kOldestProtocolVersion = 1;
+constexpr int kPiecesProtocolVersion = 2;
 
 // A frame or message that does not follow the protocol.
 class PF_API WireError : public Exception {
@@ -47,11 +51,15 @@ using Request = std::variant<OpenRequest, CallRequest>;
 // ok false: the server raised a failure (unknown object or method, wrong arguments, an error
 // of its own); errorMessage says what. ok true: result is the method's reply and byRef holds
 // the final values of the by-reference arguments, in argument order (empty for an open).
+//
+// packetRows set: the reply [true, data packet] whose packet went ahead in pieces holding this
+// many rows; this response ends them, and result is not sent (the receiver puts it together).
 struct Response {
     bool ok = true;
     std::string errorMessage;
     Variant result;
     std::vector<Variant> byRef;
+    std::optional<std::uint32_t> packetRows;
 };
 
 PF_API std::string EncodeRequest(const Request& request);
@@ -64,6 +72,28 @@ PF_API std::string Frame(std::string_view payload, std::uint32_t maxFrame = kDef
 // Frame(EncodeResponse(response), maxFrame) written in one buffer, without copying a large
 // reply a second time.
 PF_API std::string EncodeResponseFrame(const Response& response, std::uint32_t maxFrame = kDefaultMaxFrame);
+
+// A reply's data packet in pieces (protocol 2): a start frame with the field definitions
+// (PacketWriter::Fields), piece frames of whole rows, then a Response with packetRows.
+// A piece is made with kPieceHeadroom bytes free at its front, where its frame's header goes.
+constexpr std::size_t kPieceHeadroom = 6;
+PF_API std::string PacketStartFrame(std::string_view fields, std::uint32_t maxFrame = kDefaultMaxFrame);
+PF_API std::string PacketPieceFrame(std::string piece, std::uint32_t maxFrame = kDefaultMaxFrame);
+
+// The frames of one reply, put together: an ordinary reply is one frame; a data packet in
+// pieces is decoded piece by piece as the frames come, and its blob then holds the decoded
+// packet (ReceivedPacket) rather than bytes. The pieces together may not pass maxPacket bytes.
+class PF_API ReplyAssembler {
+public:
+    explicit ReplyAssembler(std::uint32_t maxPacket = kDefaultMaxFrame);
+    ~ReplyAssembler();
+    // One frame's payload; the response once the reply is complete. Throws WireError.
+    std::optional<Response> Take(std::string_view payload);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
 
 // Cuts a byte stream into payloads. A length prefix over the limit is an error at once, before
 // any of the frame is buffered.

@@ -118,7 +118,7 @@ TEST_F(HostileInput, ManyClientsAtOnceAreAllServed)
                 std::snprintf(code, sizeof code, "%04d", t % 12 + 1);
                 for (int i = 0; i < kCalls; ++i) {
                     const auto r = client.Call("getVd_Filial", {Variant(code)});
-                    if (r.ok && pf::DataPacket::Decode(r.result.asArray().at(1).asBytes().bytes).RowCount() == 1)
+                    if (r.ok && pf::DataPacket::Of(r.result.asArray().at(1).asBytes()).RowCount() == 1)
                         ++served;
                 }
             } catch (const std::exception&) {

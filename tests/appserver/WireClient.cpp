@@ -49,8 +49,13 @@ pf::wire::Response WireClient::Send(const pf::wire::Request& request)
 
 pf::wire::Response WireClient::Receive()
 {
+    pf::wire::ReplyAssembler assembler;
+    frames_ = 0;
     for (;;) {
-        if (auto payload = reader_.Next()) return pf::wire::DecodeResponse(*payload);
+        while (auto payload = reader_.Next()) {
+            ++frames_;
+            if (auto response = assembler.Take(*payload)) return std::move(*response);
+        }
         char buffer[65536];
         const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
         if (n <= 0) throw std::runtime_error("no reply: the server closed the connection or timed out");
@@ -58,9 +63,9 @@ pf::wire::Response WireClient::Receive()
     }
 }
 
-pf::wire::Response WireClient::Open(const std::string& serverName)
+pf::wire::Response WireClient::Open(const std::string& serverName, int version)
 {
-    return Send(pf::wire::OpenRequest{serverName, pf::wire::kProtocolVersion, {}});
+    return Send(pf::wire::OpenRequest{serverName, version, {}});
 }
 
 pf::wire::Response WireClient::Call(const std::string& method, std::vector<pf::Variant> args)
@@ -100,7 +105,7 @@ pf::DataPacket AcceptedPacket(const pf::wire::Response& response)
         ADD_FAILURE() << "the reply's data is no data packet";
         return {};
     }
-    return pf::DataPacket::Decode(reply[1].asBytes().bytes);
+    return pf::DataPacket::Of(reply[1].asBytes());
 }
 
 std::string RefusalMessage(const pf::wire::Response& response)

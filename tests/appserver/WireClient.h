@@ -18,19 +18,22 @@ public:
     WireClient& operator=(const WireClient&) = delete;
 
     pf::wire::Response Send(const pf::wire::Request& request);
-    pf::wire::Response Open(const std::string& serverName = "DGX51200.rdmDevolucao");
+    pf::wire::Response Open(const std::string& serverName = "DGX51200.rdmDevolucao",
+                            int version = pf::wire::kProtocolVersion);
     pf::wire::Response Call(const std::string& method, std::vector<pf::Variant> args = {});
 
     void SendRaw(std::string_view bytes);
     // Keeps the kernel from holding more than about this much of what the server sends.
     void LimitReceiveBuffer(int bytes);
-    pf::wire::Response Receive();  // the next response
+    pf::wire::Response Receive();  // the next response, its pieces put together
+    int FramesOfLastReply() const { return frames_; }
     // True when the server closes the connection within the timeout.
     bool ClosedWithin(std::chrono::milliseconds timeout);
 
 private:
     int fd_ = -1;
     pf::wire::FrameReader reader_;
+    int frames_ = 0;
 };
 
 // The data packet of an accepted reply [true, packet]; fails the test otherwise.

@@ -87,7 +87,7 @@ Outcome LookUp(pf::TSocketConnection& c, int branch)
         const pf::Variant reply = c.AppServer().Call("getVd_Filial", {pf::Variant(std::string(code))});
         const auto& parts = reply.asArray();
         if (parts.size() != 2 || !parts[0].asBool()) return Outcome::Wrong;
-        const pf::DataPacket packet = pf::DataPacket::Decode(parts[1].asBytes().bytes);
+        const pf::DataPacket packet = pf::DataPacket::Of(parts[1].asBytes());
         const int col = packet.FieldIndex("CDFILIAL");
         if (packet.RowCount() != 1 || col < 0 || packet.Text(0, static_cast<size_t>(col)) != code) return Outcome::Wrong;
         return Outcome::Right;

@@ -148,6 +148,8 @@ TEST_F(ConnectionTest, MisbehavingServersGiveAClearMessageAndDropTheConnection)
         {"closeMid", "encerrou a conexão"},
         {"garbage", "resposta inválida"},
         {"oversized", "resposta inválida"},
+        {"piecesCut", "resposta inválida"},
+        {"piecesMiscount", "resposta inválida"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method);
@@ -236,6 +238,42 @@ TEST_F(ConnectionTest, APacketReplyLoadsIntoADataset)
     name.SetDataSet(&cds);
     cds.SetData(reply.asArray()[1]);
     EXPECT_EQ(name.AsString(), cp("Matriz São Paulo"));
+}
+
+TEST_F(ConnectionTest, APacketInPiecesLoadsIntoADatasetAndKeepsTheConnection)
+{
+    TClientDataSet cds;
+    TStringField code(&cds);
+    code.SetFieldName("CDCLIENTE");
+    code.SetSize(6);
+    code.SetDataSet(&cds);
+    TStringField name(&cds);
+    name.SetFieldName("NMCLIENTE");
+    name.SetSize(40);
+    name.SetDataSet(&cds);
+    for (int rows : {0, 1, 100}) {
+        SCOPED_TRACE(rows);
+        const Variant reply = net.AppServer().Call("pieces", {Variant(std::int64_t{rows})});
+        ASSERT_EQ(reply.kind(), Variant::Kind::Array);
+        ASSERT_TRUE(reply.asArray()[0].asBool());
+        cds.SetData(reply.asArray()[1]);
+        ASSERT_EQ(cds.RecordCount(), rows);
+        if (rows == 0) continue;
+        cds.Last();
+        EXPECT_EQ(code.AsString(), std::to_string(100000 + rows - 1));
+        EXPECT_EQ(name.AsString(), cp("Cliente ") + std::to_string(rows - 1) + cp(" ç"));
+    }
+    EXPECT_TRUE(net.Connected());
+    EXPECT_EQ(net.AppServer().Call("echo", {Variant(1)}), Variant(std::vector<Variant>{Variant(1)}));
+    EXPECT_EQ(beforeConnect, 1);
+}
+
+TEST_F(ConnectionTest, ARefusalAfterSomePiecesIsTheReplyAndKeepsTheConnection)
+{
+    const Variant reply = net.AppServer().Call("piecesRefused", {});
+    EXPECT_EQ(reply, Variant(std::vector<Variant>{Variant(false), Variant(cp("Falha ao ler os clientes."))}));
+    EXPECT_TRUE(net.Connected());
+    EXPECT_EQ(net.AppServer().Call("echo", {Variant(2)}), Variant(std::vector<Variant>{Variant(2)}));
 }
 
 TEST_F(ConnectionTest, LayoutSetsTheConnection)

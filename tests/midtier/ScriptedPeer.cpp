@@ -1,6 +1,7 @@
 #include "ScriptedPeer.h"
 
 #include "core/Cp1252.h"
+#include "midtier/DataPacket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -145,6 +146,33 @@ bool ScriptedPeer::answer(int fd, const Request& request)
         sendAll(fd, Frame("\xc1 nada disso"));
     } else if (m == "oversized") {
         sendAll(fd, std::string("\x7f\xff\xff\xff", 4));
+    } else if (m.rfind("pieces", 0) == 0) {
+        const int rows = m == "pieces" && !call.args.empty() ? static_cast<int>(call.args[0].asInt()) : 20;
+        PacketWriter w = PacketWriter::InPieces({{"CDCLIENTE", FieldType::String, 6}, {"NMCLIENTE", FieldType::String, 40}},
+                                                kPieceHeadroom);
+        sendAll(fd, PacketStartFrame(w.Fields()));
+        int sentRows = 0;
+        for (int r = 0; r < rows; ++r) {
+            w.AddText(std::to_string(100000 + r));
+            w.AddText("Cliente " + std::to_string(r) + " \xc3\xa7");  // UTF-8 of a c-cedilla
+            if ((r + 1) % 7 == 0 || r + 1 == rows) {
+                std::string piece = w.TakePiece();
+                if (m == "piecesCut") piece.resize(piece.size() - 3);
+                sendAll(fd, PacketPieceFrame(std::move(piece)));
+                sentRows = r + 1;
+                // Apart, so that the client meets frames cut across its receives.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            if (m == "piecesRefused" && sentRows == 14) {
+                Response refused;
+                refused.result = Variant(std::vector<Variant>{Variant(false), Variant(cp("Falha ao ler os clientes."))});
+                sendAll(fd, reply(refused));
+                return true;
+            }
+        }
+        Response end;
+        end.packetRows = static_cast<std::uint32_t>(m == "piecesMiscount" ? rows + 1 : rows);
+        sendAll(fd, reply(end));
     } else if (m == "twice") {
         sendAll(fd, reply(echo) + reply(echo));
     } else {

@@ -18,6 +18,11 @@
 //   garbage    a whole frame that is not a response
 //   oversized  a length prefix of 2 GiB
 //   twice      a reply followed by a second, unasked one
+//   pieces     [true, packet] of args[0] rows (CDCLIENTE, NMCLIENTE), sent in pieces of 7 rows,
+//              each piece written apart
+//   piecesRefused  two pieces, then the refusal [false, "Falha ao ler os clientes."]
+//   piecesCut  a piece cut short inside a row
+//   piecesMiscount an end announcing one row more than the pieces held
 // An open is refused unless it names acceptedServer.
 namespace midtier_test {
 
