@@ -1,4 +1,4 @@
-// The server's part of GetCliePesq alone (read, encode into the reply frame) against the
+// The server's part of GetCliePesq alone (read, encode into the reply's frames) against the
 // server reading the same rows from SQLite without encoding them.
 #include "ClientQuery.h"
 #include "Measure.h"
@@ -17,7 +17,7 @@ int main(int argc, char** argv)
 {
     if (bench::WantsHelp(argc, argv)) {
         std::puts("bench_server_side --sqlite-path FILE --rows N [--runs R]\n"
-                  "The server's work for GetCliePesq (query, packet, reply frame) against stepping the\n"
+                  "The server's work for GetCliePesq (query, packet, reply frames) against stepping the\n"
                   "same query and reading every text, on an SQLite database seeded with N clients.");
         return 0;
     }
@@ -38,11 +38,22 @@ int main(int argc, char** argv)
         if (sqlite3_prepare_v2(db, bench::kClientListSql, -1, &query, nullptr) != SQLITE_OK)
             throw std::runtime_error(std::string("cannot prepare: ") + sqlite3_errmsg(db));
 
+        // What the server makes for a client of today's protocol: a long list in pieces, each
+        // frame handed over as a connection would take it, then the end (or the whole reply).
         std::size_t frameBytes = 0;
+        std::size_t frames = 0;
+        appserver::PieceSender pieces;
+        pieces.maxBytes = pf::wire::kDefaultMaxFrame;
+        pieces.send = [&](std::string frame) {
+            frameBytes += frame.size();
+            ++frames;
+        };
         const auto ours = [&] {
+            frameBytes = frames = 0;
             const auto start = bench::Clock::now();
-            const pf::wire::Response r = module.Call(pf::wire::CallRequest{"GetCliePesq", {}});
-            frameBytes = pf::wire::EncodeResponseFrame(r).size();
+            const pf::wire::Response r = module.Call(pf::wire::CallRequest{"GetCliePesq", {}}, &pieces);
+            frameBytes += pf::wire::EncodeResponseFrame(r).size();
+            ++frames;
             return bench::MsSince(start);
         };
         std::size_t textBytes = 0;
@@ -64,7 +75,7 @@ int main(int argc, char** argv)
         bench::Alternate(2, ours, baseline);
         const auto [o, b] = bench::Alternate(runs, ours, baseline);
         if (seen != rows) throw std::runtime_error("the database holds " + std::to_string(seen) + " clients, expected " + std::to_string(rows));
-        std::printf("  reply frame %zu bytes for %zu text bytes\n", frameBytes, textBytes);
+        std::printf("  reply %zu bytes in %zu frames for %zu text bytes\n", frameBytes, frames, textBytes);
         sqlite3_finalize(query);
         sqlite3_close(db);
         bench::Report({"GetCliePesq server side vs SQLite read alone", rows, o, b, "ms", bench::Goal::AtMost, 2.0, bench::JudgedAt(rows)});
