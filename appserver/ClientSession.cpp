@@ -282,6 +282,16 @@ void ClientSession::Write(const char* data, std::size_t size)
     // What the kernel takes goes out now; the rest waits, and everything after it queues
     // behind it, to keep the order.
     std::size_t sent = 0;
+    if (Pending() > 0) {
+        // What waits goes first, as far as the kernel takes it now: the pieces of a long list
+        // come while its method still runs, and would otherwise all wait for the event loop.
+        std::size_t queued = 0;
+        if (!SendSome(outgoing_.data() + outgoingAt_, Pending(), queued)) {
+            Close(FailureReason(), false);
+            return;
+        }
+        outgoingAt_ += queued;
+    }
     if (Pending() == 0 && !SendSome(data, size, sent)) {
         Close(FailureReason(), false);
         return;
