@@ -56,9 +56,9 @@ void TComponent::removeComponent(TComponent* c)
     if (it != components_.end()) components_.erase(it);
 }
 
-void TComponent::ReadProperty(const std::string& name, const QJsonValue&, LayoutContext&)
+void TComponent::ReadProperty(std::string_view name, const QJsonValue&, LayoutContext&)
 {
-    throw Exception("Propriedade '" + name + "' desconhecida.");
+    throw Exception("Propriedade '" + std::string(name) + "' desconhecida.");
 }
 
 void TComponent::SetParentComponent(TComponent*) {}

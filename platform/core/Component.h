@@ -71,7 +71,7 @@ public:
 
     // Layout streaming. A class reads the properties it knows and passes the others to its base;
     // this base throws for a property that no class knows.
-    virtual void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx);
+    virtual void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx);
     // The layout nests this component in parent. Non-visual components ignore it; controls take
     // parent as their visual parent.
     virtual void SetParentComponent(TComponent* parent);

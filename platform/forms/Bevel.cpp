@@ -50,7 +50,7 @@ void TBevel::paintEvent(QPaintEvent*)
     }
 }
 
-void TBevel::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TBevel::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "Shape")
         SetShape(ReadEnum<TBevelShape>(value, ctx,

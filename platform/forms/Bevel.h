@@ -11,6 +11,9 @@ enum class TBevelStyle { bsLowered, bsRaised };
 
 // A drawn line or frame that holds nothing and takes no input.
 class PF_API TBevel : public QWidget, public TControl {
+protected:
+    bool event(QEvent* event) override { return ControlEvent(event) || QWidget::event(event); }
+
 public:
     explicit TBevel(TComponent* owner = nullptr);
 
@@ -19,7 +22,7 @@ public:
     TBevelStyle Style() const { return style_; }
     void SetStyle(TBevelStyle style);
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -18,7 +18,7 @@ void TCheckBox::SetCaption(const std::string& caption)
     UpdateAccessibleName();
 }
 
-void TCheckBox::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TCheckBox::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "Caption") SetCaption(ctx.Text(value));
     else if (name == "Checked") SetChecked(ctx.Bool(value));

@@ -8,6 +8,9 @@ namespace pf {
 
 // A check box; OnClick runs on every change of Checked, by the user or the program.
 class PF_API TCheckBox : public QCheckBox, public TControl {
+protected:
+    bool event(QEvent* event) override { return ControlEvent(event) || QCheckBox::event(event); }
+
 public:
     explicit TCheckBox(TComponent* owner = nullptr);
 
@@ -16,7 +19,7 @@ public:
     bool Checked() const { return isChecked(); }
     void SetChecked(bool checked) { setChecked(checked); }
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
 
 protected:
     std::string DefaultAccessibleName() const override { return caption_; }

@@ -2,7 +2,6 @@
 
 #include "core/Cp1252.h"
 #include "core/Layout.h"
-#include "forms/ControlEventFilter.h"
 #include "forms/Form.h"
 #include "forms/LayoutEnums.h"
 
@@ -22,8 +21,11 @@ TControl* NearestControl(QWidget* widget)
     return nullptr;
 }
 
-bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event)
+bool TControl::ControlEvent(QEvent* event)
 {
+    // Not once the control is going: its handlers and children may be gone.
+    if (destroying_) return false;
+    TControl& control_ = *this;
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -50,20 +52,16 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
-    (void)watched;
 }
 
 TControl::TControl(TComponent* owner, QWidget* self) : TComponent(owner), widget_(self)
 {
-    filter_ = new ControlEventFilter(*this);
-    widget_->installEventFilter(filter_);
     UpdateFocusPolicy();
 }
 
 TControl::~TControl()
 {
-    widget_->removeEventFilter(filter_);
-    delete filter_;
+    destroying_ = true;
     // A form going away has already let its controls go.
     if (QWidget* window = widget_->window(); window != widget_)
         if (auto* form = dynamic_cast<TForm*>(window)) form->ControlDestroyed(this);
@@ -374,7 +372,7 @@ void TControl::Loaded()
     AlignControls();
 }
 
-void TControl::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TControl::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "Left") SetLeft(ctx.Int(value));
     else if (name == "Top") SetTop(ctx.Int(value));

@@ -10,17 +10,21 @@
 #include <vector>
 
 class QColor;
+class QEvent;
 class QWidget;
 
 namespace pf {
 
 class TForm;
-class ControlEventFilter;
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 // The base of every visual control: a component that is at the same time a Qt widget. Places are
 // pixels in the parent's client area at 96 dpi and nothing but the program moves them.
+class TControl;
+// The control that a widget belongs to: the widget itself or its nearest ancestor that is one.
+TControl* NearestControl(QWidget* widget);
+
 class PF_API TControl : public TComponent {
 public:
     ~TControl() override;
@@ -90,7 +94,7 @@ public:
     TKeyEvent OnKeyDown;
 
     void SetName(const std::string& name) override;
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
     void SetParentComponent(TComponent* parent) override;
     void Loaded() override;
 
@@ -127,9 +131,12 @@ protected:
     void UpdateFocusPolicy();
     // Lays out the children that have an Align other than alNone.
     void AlignControls();
+    // What each control's event() hands over before its widget's own handling, for what Qt
+    // does not signal: key-downs for OnKeyDown, clicks of controls without a clicked signal,
+    // resizes for aligned children. True when the event is taken.
+    bool ControlEvent(QEvent* event);
 
 private:
-    friend class ControlEventFilter;
     void UpdateToolTip(bool withChildren = true);
     void UpdateAccessibleDescription();
     void ParentChanged();
@@ -137,7 +144,7 @@ private:
     void ColorChanged();
 
     QWidget* widget_;
-    ControlEventFilter* filter_ = nullptr;
+    bool destroying_ = false;
     TControl* parent_ = nullptr;
     std::vector<TControl*> children_;
     bool enabled_ = true;

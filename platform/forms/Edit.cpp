@@ -85,7 +85,7 @@ void TEdit::focusInEvent(QFocusEvent* event)
     if (autoSelect_ && (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::OtherFocusReason)) selectAll();
 }
 
-void TEdit::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TEdit::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "Text") SetText(ctx.Text(value));
     else if (name == "MaxLength") SetMaxLength(ctx.Int(value));

@@ -12,6 +12,9 @@ enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 // A one-line text field. Only characters that Windows-1252 holds can be entered.
 class PF_API TEdit : public QLineEdit, public TControl {
+protected:
+    bool event(QEvent* event) override { return ControlEvent(event) || QLineEdit::event(event); }
+
 public:
     explicit TEdit(TComponent* owner = nullptr);
 
@@ -30,7 +33,7 @@ public:
     // Runs on every change of Text, typed or set by the program, and only on a real change.
     TNotifyEvent OnChange;
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
     void Loaded() override;
 
 protected:

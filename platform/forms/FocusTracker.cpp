@@ -1,6 +1,6 @@
 #include "forms/FocusTracker.h"
 
-#include "forms/ControlEventFilter.h"
+#include "forms/Control.h"
 #include "forms/Form.h"
 
 #include <QApplication>

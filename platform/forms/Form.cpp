@@ -300,7 +300,7 @@ void TForm::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void TForm::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TForm::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "Caption") SetCaption(ctx.Text(value));
     else if (name == "BorderStyle")

@@ -21,6 +21,9 @@ enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 // its event handlers by name and publishes its component references; pf::Application().CreateForm
 // then reads the layouts, binds the references and raises OnCreate.
 class PF_API TForm : public QDialog, public TControl {
+protected:
+    bool event(QEvent* event) override { return ControlEvent(event) || QDialog::event(event); }
+
 public:
     explicit TForm(TComponent* owner = nullptr);
     ~TForm() override;
@@ -73,7 +76,7 @@ public:
 
     bool CanFocus() const override;
     void SetFocus() override;
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
 
 protected:
     // A layout file of this form's class; the base class's come first, each derived class adds

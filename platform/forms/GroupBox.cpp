@@ -18,7 +18,7 @@ void TGroupBox::SetCaption(const std::string& caption)
     UpdateAccessibleName();
 }
 
-void TGroupBox::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TGroupBox::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "Caption") SetCaption(ctx.Text(value));
     else TControl::ReadProperty(name, value, ctx);

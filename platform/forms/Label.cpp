@@ -5,9 +5,35 @@
 #include "forms/LayoutEnums.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <vector>
 
 namespace pf {
 namespace {
+
+// The size a line of text takes in a font. A screen opens many times with the same captions,
+// and measuring lays the text out anew each time: sizes are kept per font, text and screen
+// resolution (GUI thread only, as labels are).
+QSize lineSize(const QFont& font, const QString& text)
+{
+    struct Measured {
+        QFont font;
+        QString text;
+        qreal dpi;
+        QSize size;
+    };
+    static std::vector<Measured> measured;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInch() : 0;
+    for (const Measured& m : measured)
+        if (m.dpi == dpi && m.text == text && m.font == font) return m.size;
+    if (measured.size() >= 256) measured.clear();  // captions of screens no longer open
+    const QSize size = QFontMetrics(font).size(Qt::TextSingleLine, text);
+    measured.push_back({font, text, dpi, size});
+    return size;
+}
 
 // The caption as shown when no control takes its accelerator: "&&" is a plain "&", a single
 // "&" only marks the accelerator and is not drawn.
@@ -55,8 +81,7 @@ void TLabel::UpdateText()
 
 void TLabel::FitToText()
 {
-    const QFontMetrics metrics(font());
-    const QSize size = metrics.size(Qt::TextSingleLine, text());
+    const QSize size = lineSize(font(), text());
     SetBounds(Left(), Top(), size.width(), size.height());
 }
 
@@ -104,7 +129,7 @@ void TLabel::Loaded()
 {
     TControl::Loaded();
     if (!autoSize_ || wordWrap()) return;
-    const QSize needed = QFontMetrics(font()).size(Qt::TextSingleLine, text());
+    const QSize needed = lineSize(font(), text());
     if (needed.width() > Width()) SetWidth(needed.width());
     if (needed.height() > Height()) SetHeight(needed.height());
 }
@@ -122,7 +147,7 @@ void TLabel::SetFocusControl(TControl* control)
     UpdateText();
 }
 
-void TLabel::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TLabel::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "Caption") SetCaption(ctx.Text(value));
     else if (name == "Transparent") SetTransparent(ctx.Bool(value));

@@ -15,6 +15,9 @@ TAlignment ReadAlignment(const QJsonValue& value, const LayoutContext& ctx);
 // A caption on the form. AutoSize fits the label to a caption the program sets; the place a
 // layout gives is kept as it is.
 class PF_API TLabel : public QLabel, public TControl {
+protected:
+    bool event(QEvent* event) override { return ControlEvent(event) || QLabel::event(event); }
+
 public:
     explicit TLabel(TComponent* owner = nullptr);
 
@@ -32,7 +35,7 @@ public:
     TControl* FocusControl() const { return focusControl_; }
     void SetFocusControl(TControl* control);
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
     // An AutoSize label whose caption is wider in this machine's font than the layout allowed
     // grows to show it whole; it never shrinks below the layout's size.
     void Loaded() override;

@@ -204,7 +204,7 @@ void TMaskEdit::mouseReleaseEvent(QMouseEvent* event)
     if (Masked() && !hasSelectedText() && cursorPosition() > EndOfEntry()) setCursorPosition(EndOfEntry());
 }
 
-void TMaskEdit::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TMaskEdit::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "EditMask") SetEditMask(ctx.Text(value));
     else TEdit::ReadProperty(name, value, ctx);

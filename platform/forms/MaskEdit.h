@@ -24,7 +24,7 @@ public:
     void SetText(const std::string& text) override;
     void SetMaxLength(int length) override;
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -89,7 +89,7 @@ void TPanel::paintEvent(QPaintEvent*)
     painter.drawText(r, static_cast<int>(a), toQString(caption_));
 }
 
-void TPanel::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TPanel::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "Caption") SetCaption(ctx.Text(value));
     else if (name == "BevelOuter") SetBevelOuter(readCut(value, ctx));

@@ -12,6 +12,9 @@ enum class TBorderStyle { bsNone, bsSingle };
 
 // A container drawn with an outer and an inner bevel and an optional centred caption.
 class PF_API TPanel : public QFrame, public TControl {
+protected:
+    bool event(QEvent* event) override { return ControlEvent(event) || QFrame::event(event); }
+
 public:
     explicit TPanel(TComponent* owner = nullptr);
 
@@ -28,7 +31,7 @@ public:
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment alignment);
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
 
 protected:
     std::string DefaultAccessibleName() const override { return caption_; }

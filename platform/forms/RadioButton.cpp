@@ -36,7 +36,7 @@ void TRadioButton::SetChecked(bool checked)
     setAutoExclusive(true);
 }
 
-void TRadioButton::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TRadioButton::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "Caption") SetCaption(ctx.Text(value));
     else if (name == "Checked") SetChecked(ctx.Bool(value));

@@ -10,6 +10,9 @@ namespace pf {
 // choice, whether the user or the program (SetChecked(true)) made it; checking the radio that
 // is already checked runs nothing. The checked radio is the group's tab stop.
 class PF_API TRadioButton : public QRadioButton, public TControl {
+protected:
+    bool event(QEvent* event) override { return ControlEvent(event) || QRadioButton::event(event); }
+
 public:
     explicit TRadioButton(TComponent* owner = nullptr);
 
@@ -18,7 +21,7 @@ public:
     bool Checked() const { return isChecked(); }
     void SetChecked(bool checked);
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
 
 protected:
     std::string DefaultAccessibleName() const override { return caption_; }

@@ -114,7 +114,7 @@ void TSpeedButton::UpdateIcon()
                                         : vertical ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
 }
 
-void TSpeedButton::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TSpeedButton::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "Caption") SetCaption(ctx.Text(value));
     else if (name == "Glyph") SetGlyph(ctx.Text(value));

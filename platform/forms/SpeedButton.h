@@ -12,6 +12,9 @@ enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom 
 // The flat button: a caption and/or a glyph, and a click. It never takes the focus, neither by
 // Tab nor by a click, so clicking it leaves the focus (and the exit handlers) alone.
 class PF_API TSpeedButton : public QToolButton, public TControl {
+protected:
+    bool event(QEvent* event) override { return ControlEvent(event) || QToolButton::event(event); }
+
 public:
     explicit TSpeedButton(TComponent* owner = nullptr);
 
@@ -34,7 +37,7 @@ public:
     // their own behaviour around the click.
     virtual void Click();
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
     void Loaded() override;
 
 protected:

@@ -198,7 +198,7 @@ void TClientDataSet::removeField(TField* field)
     fields_.erase(it);
 }
 
-void TClientDataSet::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TClientDataSet::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "Aggregates" || name == "Params") {
         // Only empty lists: these datasets are filled from packets and compute nothing.

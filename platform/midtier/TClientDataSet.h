@@ -53,7 +53,7 @@ public:
     // The packet column of a persistent field of the loaded packet, or -1.
     int ColumnOf(const TField* field) const;
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
 
 private:
     friend class TField;

@@ -4,7 +4,7 @@
 
 namespace pf {
 
-void TDataSource::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TDataSource::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "DataSet") ctx.ReferenceAs<TClientDataSet>(value, [this](TClientDataSet* ds) { SetDataSet(ds); });
     else TComponent::ReadProperty(name, value, ctx);

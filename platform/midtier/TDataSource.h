@@ -12,7 +12,7 @@ public:
     TClientDataSet* DataSet() const { return dataSet_.get(); }
     void SetDataSet(TClientDataSet* dataSet) { dataSet_ = dataSet; }
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
 
 private:
     Guarded<TClientDataSet> dataSet_;

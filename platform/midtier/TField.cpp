@@ -55,7 +55,7 @@ std::string TField::text(bool display) const
 std::string TField::Text() const { return text(false); }
 std::string TField::DisplayText() const { return text(true); }
 
-void TField::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TField::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "FieldName") SetFieldName(ctx.Text(value));
     else if (name == "Size") {

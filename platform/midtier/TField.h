@@ -51,7 +51,7 @@ public:
     std::string Text() const;
     std::string DisplayText() const;
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
     // The layout nests a field in its dataset.
     void SetParentComponent(TComponent* parent) override;
 

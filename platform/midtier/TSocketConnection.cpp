@@ -121,7 +121,7 @@ Variant TSocketConnection::call(const std::string& method, std::vector<Arg>& arg
 
 Variant TAppServer::Call(const std::string& method, std::vector<Arg> args) { return connection_.call(method, args); }
 
-void TSocketConnection::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TSocketConnection::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "ServerName") SetServerName(ctx.Text(value));
     else if (name == "Host") SetHost(ctx.Text(value));

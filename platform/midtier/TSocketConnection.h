@@ -104,7 +104,7 @@ public:
 
     TAppServer& AppServer() { return appServer_; }
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
     void Loaded() override;
 
 private:

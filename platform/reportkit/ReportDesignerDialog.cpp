@@ -29,7 +29,7 @@ TParams TReportDesignerDialog::GetQueryParams()
     return params;
 }
 
-void TReportDesignerDialog::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TReportDesignerDialog::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "ReportCode") reportCode_ = ctx.Text(value);
     else if (name == "BeforeGetQueryParams") BeforeGetQueryParams = ctx.Handler<TGetQueryParamsEvent>(value);

@@ -37,7 +37,7 @@ public:
     // a handler that sets cancel ends the action by the silent abort.
     TParams GetQueryParams();
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
 
 private:
     std::string reportCode_;

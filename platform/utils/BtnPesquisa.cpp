@@ -41,7 +41,7 @@ void TBtnPesquisa::Click()
     if (TEdit* edit = associate_.get(); edit && edit->CanFocus()) edit->SetFocus();
 }
 
-void TBtnPesquisa::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TBtnPesquisa::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "Associate") {
         ctx.ReferenceAs<TEdit>(value, [this](TEdit* edit) { associate_ = edit; });

@@ -37,7 +37,7 @@ public:
     TNotifyEvent OnAfterPesq;
 
     void Click() override;
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
 
 private:
     Guarded<TEdit> associate_;

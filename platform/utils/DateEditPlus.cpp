@@ -204,7 +204,7 @@ void TDateEditPlus::keyPressEvent(QKeyEvent* event)
     TMaskEdit::keyPressEvent(event);
 }
 
-void TDateEditPlus::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TDateEditPlus::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "ValidDateColor") {
         SetValidDateColor(ReadColor(value, ctx));

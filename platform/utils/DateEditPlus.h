@@ -54,7 +54,7 @@ public:
 
     std::string Text() const override;
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

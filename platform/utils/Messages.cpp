@@ -44,7 +44,7 @@ std::string TMessages::Msg(std::string_view key) const
     return cp("Mensagem '") + std::string(key) + cp("' não encontrada.");
 }
 
-void TMessages::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TMessages::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "Messages") {
         if (value.isString()) {

@@ -25,7 +25,7 @@ public:
     std::string Msg(std::string_view key) const;
     bool Contains(std::string_view key) const;
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
 
 private:
     const std::string* find(std::string_view key) const;

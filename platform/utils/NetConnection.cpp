@@ -36,7 +36,7 @@ void TNetConnection::Open()
     }
 }
 
-void TNetConnection::ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx)
+void TNetConnection::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "ThrowException") {
         throwException_ = ctx.Bool(value);

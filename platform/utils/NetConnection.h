@@ -19,7 +19,7 @@ public:
 
     void Open() override;
 
-    void ReadProperty(const std::string& name, const QJsonValue& value, LayoutContext& ctx) override;
+    void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
 
 private:
     bool throwException_ = false;

@@ -24,7 +24,7 @@ public:
     pf::TNotifyEvent onPing;
     bool loadedWhileLoading = true;
 
-    void ReadProperty(const std::string& name, const QJsonValue& v, pf::LayoutContext& ctx) override
+    void ReadProperty(std::string_view name, const QJsonValue& v, pf::LayoutContext& ctx) override
     {
         if (name == "Caption") caption = ctx.Text(v);
         else if (name == "Width") width = ctx.Int(v);
