@@ -6,19 +6,29 @@
 
 namespace pf {
 
+namespace {
+
+// A one-pixel line from one point to another, both drawn, as a filled rectangle: a pen goes
+// through Qt's stroker for every line, a fill of a rectangle of pixels does not.
+void line(QPainter& painter, QPoint from, QPoint to, const QColor& color)
+{
+    painter.fillRect(QRect(from, to).normalized(), color);
+}
+
+}  // namespace
+
 void DrawBevelFrame(QPainter& painter, QRect rect, bool raised, int width)
 {
     const QColor light = ToQColor(clBtnHighlight);
     const QColor dark = ToQColor(clBtnShadow);
     const QColor& topLeft = raised ? light : dark;
     const QColor& bottomRight = raised ? dark : light;
+    // In this order: the corners that both colours reach take the bottom-right one.
     for (int i = 0; i < width && rect.width() > 1 && rect.height() > 1; ++i) {
-        painter.setPen(topLeft);
-        painter.drawLine(rect.topLeft(), rect.topRight());
-        painter.drawLine(rect.topLeft(), rect.bottomLeft());
-        painter.setPen(bottomRight);
-        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-        painter.drawLine(rect.topRight(), rect.bottomRight());
+        line(painter, rect.topLeft(), rect.topRight(), topLeft);
+        line(painter, rect.topLeft(), rect.bottomLeft(), topLeft);
+        line(painter, rect.bottomLeft(), rect.bottomRight(), bottomRight);
+        line(painter, rect.topRight(), rect.bottomRight(), bottomRight);
         rect.adjust(1, 1, -1, -1);
     }
 }
@@ -26,10 +36,8 @@ void DrawBevelFrame(QPainter& painter, QRect rect, bool raised, int width)
 void DrawBevelLine(QPainter& painter, QPoint from, QPoint to, bool raised, bool horizontal)
 {
     const QPoint step = horizontal ? QPoint(0, 1) : QPoint(1, 0);
-    painter.setPen(ToQColor(raised ? clBtnHighlight : clBtnShadow));
-    painter.drawLine(from, to);
-    painter.setPen(ToQColor(raised ? clBtnShadow : clBtnHighlight));
-    painter.drawLine(from + step, to + step);
+    line(painter, from, to, ToQColor(raised ? clBtnHighlight : clBtnShadow));
+    line(painter, from + step, to + step, ToQColor(raised ? clBtnShadow : clBtnHighlight));
 }
 
 }  // namespace pf

@@ -1,0 +1,111 @@
+// What bevels and panel borders draw, pixel by pixel: 'L' the light edge, 'D' the dark one,
+// '.' the background.
+#include "forms/Bevel.h"
+#include "forms/Colors.h"
+#include "forms/Panel.h"
+#include "GuiTest.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BevelTest : public dgx::test::GuiTest {
+protected:
+    // The widget drawn over a background of neither edge's colour, as rows of letters.
+    static std::string Drawn(QWidget& widget, int width, int height)
+    {
+        widget.resize(width, height);
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRgb light = pf::ToQColor(pf::clBtnHighlight).rgb();
+        const QRgb dark = pf::ToQColor(pf::clBtnShadow).rgb();
+        std::string rows;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const QRgb c = image.pixel(x, y);
+                rows += c == light ? 'L' : c == dark ? 'D' : '.';
+            }
+            rows += '\n';
+        }
+        return rows;
+    }
+};
+
+TEST_F(BevelTest, ShapesDrawTheirEdgesAndNothingElse)
+{
+    const struct {
+        pf::TBevelShape shape;
+        pf::TBevelStyle style;
+        const char* drawn;
+    } cases[] = {
+        {pf::TBevelShape::bsBox, pf::TBevelStyle::bsRaised,
+         "LLLLLD.\n"
+         "L....D.\n"
+         "L....D.\n"
+         "DDDDDD.\n"
+         ".......\n"},
+        {pf::TBevelShape::bsFrame, pf::TBevelStyle::bsLowered,
+         "DDDDL..\n"
+         "DLLLLD.\n"
+         "LLLLLD.\n"
+         ".DDDDD.\n"
+         ".......\n"},
+        {pf::TBevelShape::bsTopLine, pf::TBevelStyle::bsRaised,
+         "LLLLLL.\n"
+         "DDDDDD.\n"
+         ".......\n"
+         ".......\n"
+         ".......\n"},
+        {pf::TBevelShape::bsBottomLine, pf::TBevelStyle::bsLowered,
+         ".......\n"
+         ".......\n"
+         "DDDDDD.\n"
+         "LLLLLL.\n"
+         ".......\n"},
+        {pf::TBevelShape::bsLeftLine, pf::TBevelStyle::bsLowered,
+         "DL.....\n"
+         "DL.....\n"
+         "DL.....\n"
+         "DL.....\n"
+         ".......\n"},
+        {pf::TBevelShape::bsRightLine, pf::TBevelStyle::bsRaised,
+         "....LD.\n"
+         "....LD.\n"
+         "....LD.\n"
+         "....LD.\n"
+         ".......\n"},
+        {pf::TBevelShape::bsSpacer, pf::TBevelStyle::bsRaised,
+         ".......\n"
+         ".......\n"
+         ".......\n"
+         ".......\n"
+         ".......\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.shape));
+        pf::TBevel bevel;
+        bevel.SetShape(c.shape);
+        bevel.SetStyle(c.style);
+        EXPECT_EQ(Drawn(bevel, 7, 5), c.drawn);
+    }
+}
+
+TEST_F(BevelTest, APanelDrawsItsOuterAndInnerBevelsOfTheirWidth)
+{
+    pf::TPanel panel;
+    panel.SetBevelOuter(pf::TBevelCut::bvRaised);
+    panel.SetBevelInner(pf::TBevelCut::bvLowered);
+    panel.SetBevelWidth(2);
+    EXPECT_EQ(Drawn(panel, 10, 10).substr(0, 11 * 5),
+              "LLLLLLLLD.\n"
+              "LLLLLLLDD.\n"
+              "LLDDDDLDD.\n"
+              "LLDDDLLDD.\n"
+              "LLDD.LLDD.\n");
+}
+
+}  // namespace
