@@ -3,9 +3,11 @@
 
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
+#include "midtier/DataPacket.h"
 #include "midtier/TSocketConnection.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,39 @@ TEST_F(Admission, ASessionOutlivesManyCallsAndSecretsStayOutOfTheLog)
     std::getline(keyFile, keyLine);  // the PEM header
     std::getline(keyFile, keyLine);
     EXPECT_EQ(log.find(keyLine.substr(0, 32)), std::string::npos);
+}
+
+// A list long enough to go in pieces travels whole inside the TLS stream: the server writes the
+// pieces through its TLS socket while it reads, the client puts them together.
+TEST_F(Admission, ALongListInPiecesArrivesWholeOverTls)
+{
+    dgx::test::ServerProcess server;
+    const std::string config = server.Folder() + "/seed.ini";
+    std::ofstream{config};
+    QProcess seed;
+    seed.start(QString::fromStdString(dgx::test::ServerProcess::Executable("appserver")),
+               {"--config", QString::fromStdString(config), "--sqlite-path", QString::fromStdString(server.DatabasePath()),
+                "--seed-large", "12000"});
+    ASSERT_TRUE(seed.waitForFinished(120000));
+    ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
+    server.AddArguments({"--host", kRemoteAddress, "--tls-cert", certificates_->ServerCert(), "--tls-key",
+                         certificates_->ServerKey(), "--token-hashes-file", certificates_->Path("tokens")});
+    server.Start();
+
+    pf::TSocketConnection connection;
+    connection.SetServerName("DGX51200.rdmDevolucao");
+    connection.SetHost(kRemoteAddress);
+    connection.SetPort(server.Port());
+    connection.SetCallTimeoutMs(20000);
+    connection.SetSecurity({true, certificates_->CaFile(), kToken});
+    const pf::Variant reply = connection.AppServer().Call("GetCliePesq", {});
+    ASSERT_EQ(reply.kind(), pf::Variant::Kind::Array);
+    ASSERT_TRUE(reply.asArray().at(0).asBool());
+    const pf::Blob& packet = reply.asArray().at(1).asBytes();
+    EXPECT_TRUE(packet.content);  // it came in pieces
+    EXPECT_EQ(pf::DataPacket::Of(packet).RowCount(), 12000u);
+    pf::Variant code("0001");
+    EXPECT_NO_THROW(connection.AppServer().Call("getVd_Filial", {pf::ByRef(code)}));
 }
 
 TEST(AdmissionStart, AnAddressOtherMachinesReachNeedsTlsAndTokensUnlessTheNetworkIsTrusted)
