@@ -29,16 +29,23 @@ public:
         if (writer_.PieceBytes() >= kPieceBytes) SendPiece();
     }
     bool Started() const { return started_; }
+    // The rows since the last piece, if any.
+    void Finish()
+    {
+        if (writer_.RowCount() > rowsSent_) SendPiece();
+    }
+
+private:
     void SendPiece()
     {
         if (!started_) {
             started_ = true;
             send(pf::wire::PacketStartFrame(writer_.Fields(), sender_.maxBytes));
         }
+        rowsSent_ = writer_.RowCount();
         send(pf::wire::PacketPieceFrame(writer_.TakePiece(), sender_.maxBytes));
     }
 
-private:
     void send(std::string frame)
     {
         sent_ += frame.size() - 4;
@@ -48,7 +55,8 @@ private:
 
     const PieceSender& sender_;
     pf::PacketWriter& writer_;
-    std::size_t sent_ = 0;
+    std::size_t sent_ = 0;      // bytes of the frames' payloads
+    std::size_t rowsSent_ = 0;
     bool started_ = false;
 };
 
@@ -73,18 +81,18 @@ EncodedRows EncodeRows(Statement& statement, const std::vector<pf::FieldDef>& fi
                 if (statement.Read(c, text)) writer.AddText(text);
                 else writer.AddNull();
             }
-            continue;
+        } else {
+            // A row goes to the packet whole: one call per row rather than one per value.
+            std::uint64_t nulls = 0;
+            for (int c = 0; c < columns; ++c)
+                if (!statement.Read(c, row[static_cast<std::size_t>(c)])) nulls |= std::uint64_t{1} << c;
+            writer.AddTextRow(row.data(), nulls);
         }
-        // A row goes to the packet whole: one call per row rather than one per value.
-        std::uint64_t nulls = 0;
-        for (int c = 0; c < columns; ++c)
-            if (!statement.Read(c, row[static_cast<std::size_t>(c)])) nulls |= std::uint64_t{1} << c;
-        writer.AddTextRow(row.data(), nulls);
         if (stream) stream->RowDone();
     }
     EncodedRows encoded;
     if (stream && stream->Started()) {
-        if (writer.PieceBytes() > pf::wire::kPieceHeadroom + 5) stream->SendPiece();  // rows since the last piece
+        stream->Finish();
         expected = kPieceBytes;
         encoded.piecesRows = static_cast<std::uint32_t>(writer.RowCount());
         return encoded;

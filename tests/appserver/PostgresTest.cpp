@@ -87,6 +87,25 @@ TEST_F(OnPostgres, MethodsGiveTheSameDataAsOnSqlite)
     }
 }
 
+// Rows read from PostgreSQL go in pieces too, and are all there.
+TEST_F(OnPostgres, ALongListGoesInPieces)
+{
+    dgx::test::ServerProcess postgres;
+    WritePostgresSettings(postgres, Env("DGX_TEST_PG_PASSWORD"));
+    const ProgramRun seed = RunProgram({dgx::test::ServerProcess::Executable("appserver"), "--config",
+                                        postgres.SettingsFile(), "--seed-large", "12000"});
+    ASSERT_EQ(seed.exitCode, 0) << seed.err;
+    postgres.Start();
+    WireClient client(postgres.Host(), postgres.Port());
+    ASSERT_TRUE(client.Open().ok);
+    EXPECT_EQ(AcceptedPacket(client.Call("GetCliePesq")).RowCount(), 12000u);
+    EXPECT_GT(client.FramesOfLastReply(), 3);
+    // The demo data back, for the tests that count on it.
+    const ProgramRun demo = RunProgram({dgx::test::ServerProcess::Executable("appserver"), "--config",
+                                        postgres.SettingsFile(), "--seed-large", "3000"});
+    EXPECT_EQ(demo.exitCode, 0) << demo.err;
+}
+
 TEST_F(OnPostgres, WrongPasswordIsReportedWithoutThePassword)
 {
     dgx::test::ServerProcess server;
