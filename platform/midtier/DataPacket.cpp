@@ -343,7 +343,6 @@ DataPacket PacketReceiver::Finish(std::uint64_t rows)
     return packet;
 }
 
-std::size_t PacketReceiver::RowCount() const { return d_->packet ? d_->packet->rows : 0; }
 
 const std::vector<FieldDef>& DataPacket::Fields() const { return d_->fields; }
 

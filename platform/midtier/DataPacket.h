@@ -107,7 +107,6 @@ public:
     void Start(std::string_view fields);    // a MessagePack array of [name, type, size]
     void Add(std::string_view values);      // a MessagePack array of the values of whole rows
     DataPacket Finish(std::uint64_t rows);  // all of the above throw pf::Exception
-    std::size_t RowCount() const;           // received so far
 
 private:
     struct Impl;
