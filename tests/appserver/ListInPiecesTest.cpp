@@ -33,11 +33,6 @@ std::vector<std::optional<std::string>> Cells(const pf::DataPacket& p)
     return all;
 }
 
-void ExpectServes(WireClient& client)
-{
-    EXPECT_EQ(AcceptedPacket(client.Call("getVd_Filial", {pf::Variant("0002")})).RowCount(), 1u);
-}
-
 TEST(ListInPieces, GoesInPiecesToANewClientAndWholeToAnOldOneWithTheSameRows)
 {
     dgx::test::ServerProcess server;

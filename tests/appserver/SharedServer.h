@@ -36,11 +36,6 @@ protected:
         EXPECT_TRUE(client->Open().ok);
         return client;
     }
-    // The connection still answers a well-formed call.
-    static void ExpectServes(WireClient& client)
-    {
-        EXPECT_EQ(AcceptedPacket(client.Call("getVd_Filial", {pf::Variant("0002")})).RowCount(), 1u);
-    }
 
     static inline dgx::test::ServerProcess* server_ = nullptr;
 };

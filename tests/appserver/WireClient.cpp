@@ -113,3 +113,10 @@ std::string RefusalMessage(const pf::wire::Response& response)
     EXPECT_FALSE(response.ok) << "the server accepted what it should refuse";
     return pf::toUtf8(response.errorMessage);
 }
+
+void ExpectServes(WireClient& client)
+{
+    const pf::DataPacket branch = AcceptedPacket(client.Call("getVd_Filial", {pf::Variant("0002")}));
+    ASSERT_EQ(branch.RowCount(), 1u);
+    EXPECT_EQ(branch.Text(0, 0), "0002");
+}

@@ -40,3 +40,5 @@ private:
 pf::DataPacket AcceptedPacket(const pf::wire::Response& response);
 // The message of a reply that the server refused (a failed response).
 std::string RefusalMessage(const pf::wire::Response& response);
+// The connection still answers a well-formed call: branch 0002 is found.
+void ExpectServes(WireClient& client);

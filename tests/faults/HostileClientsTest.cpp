@@ -66,12 +66,6 @@ protected:
         EXPECT_TRUE(client->Open().ok);
         return client;
     }
-    static void ExpectServes(WireClient& client)
-    {
-        const pf::DataPacket branch = AcceptedPacket(client.Call("getVd_Filial", {Variant("0002")}));
-        ASSERT_EQ(branch.RowCount(), 1u);
-        EXPECT_EQ(branch.Text(0, 0), "0002");
-    }
 
     static inline dgx::test::ServerProcess* server_ = nullptr;
     static inline int descriptors_ = 0;
