@@ -7,6 +7,7 @@
 #include "midtier/PacketFormat.h"
 #include "midtier/TextCodec.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -168,15 +169,23 @@ private:
         for (std::size_t f = 0; f < n; ++f) lossy_[f] = packet::IsNameField(p_.fields[f].name);
     }
 
+    // Room for n items: exactly, for a whole packet; at least doubled, for a piece after others,
+    // so that the items already there are moved a few times, not once per piece.
+    template <typename T>
+    static void reserveFor(std::vector<T>& v, std::size_t n)
+    {
+        if (v.capacity() < n) v.reserve(std::max(n, v.capacity() * 2));
+    }
+
     // rows more rows, after p_.rows; p_.text has room for their texts.
     void readValues(MsgReader& r, std::size_t rows)
     {
         const std::size_t nf = p_.fields.size();
         const std::size_t first = p_.rows;
         const std::size_t cells = (first + rows) * nf;
-        p_.ends.reserve(cells);
+        reserveFor(p_.ends, cells);
         p_.nullBits.resize((cells + 63) / 64, 0);
-        p_.numbers.reserve((first + rows) * p_.numericCount);
+        reserveFor(p_.numbers, (first + rows) * p_.numericCount);
         for (std::size_t row = first; row < first + rows; ++row) {
             for (std::size_t f = 0; f < nf; ++f) {
                 const FieldDef& def = p_.fields[f];
@@ -267,6 +276,7 @@ private:
 struct DataPacket::Impl : PacketData {};
 
 DataPacket::DataPacket() : d_(std::make_shared<Impl>()) {}
+DataPacket::DataPacket(std::shared_ptr<const Impl> decoded) : d_(std::move(decoded)) {}
 DataPacket::~DataPacket() = default;
 DataPacket::DataPacket(const DataPacket&) = default;
 DataPacket& DataPacket::operator=(const DataPacket&) = default;
@@ -277,9 +287,7 @@ DataPacket DataPacket::Decode(std::string_view bytes)
 {
     auto impl = std::make_shared<Impl>();
     Decoder(*impl).Whole(bytes);
-    DataPacket packet;
-    packet.d_ = std::move(impl);
-    return packet;
+    return DataPacket(std::move(impl));
 }
 
 DataPacket DataPacket::Of(const Blob& blob)
@@ -338,11 +346,8 @@ DataPacket PacketReceiver::Finish(std::uint64_t rows)
         d_->decoder.Finish(rows);
     });
     d_->broken = true;  // handed over: nothing more may be added
-    DataPacket packet;
-    packet.d_ = std::move(d_->packet);
-    return packet;
+    return DataPacket(std::move(d_->packet));
 }
-
 
 const std::vector<FieldDef>& DataPacket::Fields() const { return d_->fields; }
 

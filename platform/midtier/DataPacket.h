@@ -93,6 +93,7 @@ public:
 private:
     friend class PacketReceiver;
     struct Impl;
+    explicit DataPacket(std::shared_ptr<const Impl> decoded);
     std::shared_ptr<const Impl> d_;
 };
 
