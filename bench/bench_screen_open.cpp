@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -102,7 +103,7 @@ int main(int argc, char** argv)
     const std::string host = bench::Option(argc, argv, "--host", "127.0.0.1");
     const int port = std::stoi(bench::Option(argc, argv, "--port", "47512"));
     const std::string reports = bench::Option(argc, argv, "--report-dir");
-    const int runs = std::stoi(bench::Option(argc, argv, "--runs", "15"));
+    const int runs = std::stoi(bench::Option(argc, argv, "--runs", "41"));
     const std::string only = bench::Option(argc, argv, "--only");
     if (!only.empty() && only != "ours" && only != "baseline") {
         std::fprintf(stderr, "bench_screen_open: --only takes ours or baseline, not %s\n", only.c_str());
@@ -167,8 +168,16 @@ int main(int argc, char** argv)
             delete dialog;
             return ms;
         };
-        ours();  // warm-up, and the screen's widgets for the bare dialog
+        ours();  // the screen's widgets for the bare dialog
         baseline();
+        // Each opening is a new connection, and the server hands connections to its workers in
+        // turn (one per core by default, on this machine): until each worker has served one,
+        // an opening meets a worker whose caches and memory are cold, which no opening meets
+        // on a server in use.
+        for (int i = 0; i < 2 * QThread::idealThreadCount(); ++i) {
+            ours();
+            baseline();
+        }
         std::printf("  the bare dialog holds %zu widgets like the screen's\n", blueprint.size());
         if (!only.empty()) {
             std::vector<double> times;
