@@ -3,10 +3,9 @@
 #include "DatabaseSetup.h"
 #include "Log.h"
 #include "RdmDevolucao.h"
+#include "core/FreedMemory.h"
 
 #include <QAbstractEventDispatcher>
-
-#include <malloc.h>
 
 namespace appserver {
 
@@ -42,13 +41,7 @@ private:
     int index_;
 };
 
-void KeepReplyMemory()
-{
-    // Blocks up to 32 MiB (the largest the allocator allows here) come from the heap rather than
-    // from a mapping of their own, and up to 256 MiB freed at the top of a heap stay with it.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-}
+void KeepReplyMemory() { pf::KeepFreedMemory(256 * 1024 * 1024); }
 
 WorkerPool::WorkerPool(const Settings& settings, int threads, std::shared_ptr<const Admission> admission)
 {

@@ -5,6 +5,7 @@
 #include "Measure.h"
 #include "RawSocket.h"
 
+#include "core/FreedMemory.h"
 #include "midtier/TSocketConnection.h"
 #include "midtier/Wire.h"
 #include "utils/ServerReply.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
         std::optional<bench::EchoServer> withLookup;
         if (!sqlitePath.empty()) withLookup.emplace(request.size(), reply.size(), sqliteLookup(sqlitePath));
 
+        pf::KeepFreedMemory(pf::kClientKeptFreedBytes);  // as dgx-host does
         QCoreApplication app(argc, argv);
         pf::TSocketConnection connection;
         connection.SetServerName(kServerName);

@@ -9,6 +9,7 @@
 #include "RdmDevolucao.h"
 #include "SqliteDatabase.h"
 #include "core/Cp1252.h"
+#include "core/FreedMemory.h"
 #include "utils/CodeList.h"
 #include "utils/ListPickDialog.h"
 #include "utils/PesquisaLista.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     const long rows = std::stol(bench::Option(argc, argv, "--rows", "0"));
     const int runs = std::stoi(bench::Option(argc, argv, "--runs", rows >= 100000 ? "15" : "31"));
     try {
+        pf::KeepFreedMemory(pf::kClientKeptFreedBytes);  // as dgx-host does
         QApplication app(argc, argv);
         bench::ScreenDatasets datasets;
         {

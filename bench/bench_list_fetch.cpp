@@ -5,6 +5,7 @@
 #include "Datasets.h"
 #include "Measure.h"
 
+#include "core/FreedMemory.h"
 #include "midtier/TSocketConnection.h"
 #include "utils/ServerReply.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     const std::string conninfo = bench::Option(argc, argv, "--pg");
     const int runs = std::stoi(bench::Option(argc, argv, "--runs", rows >= 100000 ? "15" : rows >= 10000 ? "21" : "41"));
     try {
+        pf::KeepFreedMemory(pf::kClientKeptFreedBytes);  // as dgx-host does
         QCoreApplication app(argc, argv);
         pf::TSocketConnection connection;
         connection.SetServerName(bench::kServerName);

@@ -8,6 +8,7 @@
 #include "basescreen/ReportCriteriaText.h"
 #include "basescreen/ReportFetch.h"
 #include "core/Cp1252.h"
+#include "core/FreedMemory.h"
 #include "reportkit/ReportDefinition.h"
 #include "reportkit/ReportDocument.h"
 
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
         // The base screen asks the server the client's settings name.
         qputenv("DGX_SERVER_HOST", QByteArray::fromStdString(bench::Option(argc, argv, "--host", "127.0.0.1")));
         qputenv("DGX_SERVER_PORT", QByteArray::fromStdString(bench::Option(argc, argv, "--port", "47512")));
+        pf::KeepFreedMemory(pf::kClientKeptFreedBytes);  // as dgx-host does
         QApplication app(argc, argv);
         const pf::ReportDefinition def = pf::LoadReportDefinition(reports + "/DGX512.json");
         pf::TParams params = def.MakeParams();

@@ -9,6 +9,7 @@
 
 #include "Cli_dgx51200.h"
 #include "TfrmDevGerRel.h"
+#include "core/FreedMemory.h"
 #include "forms/DialogTestHooks.h"
 #include "midtier/Wire.h"
 
@@ -122,6 +123,7 @@ int main(int argc, char** argv)
         qputenv("DGX_SERVER_PORT", QByteArray::number(port));
         qputenv("DGX_PROCESS_BRANCH", "0001");
         if (!reports.empty()) qputenv("DGX_REPORT_DIR", QByteArray::fromStdString(reports));
+        pf::KeepFreedMemory(pf::kClientKeptFreedBytes);  // as dgx-host does
         QApplication app(argc, argv);
         pf::DialogTestHooks::Record();
         pf::DialogTestHooks::AnswerAll(pf::DialogAnswer{pf::mrOk, {}, false});

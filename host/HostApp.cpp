@@ -7,6 +7,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
+#include "core/FreedMemory.h"
 #include "forms/Application.h"
 #include "forms/Dialogs.h"
 
@@ -95,6 +96,8 @@ std::optional<int> answeredWithoutWindows(int argc, char** argv)
 int Run(int argc, char** argv)
 {
     if (const std::optional<int> code = answeredWithoutWindows(argc, argv)) return *code;
+    // A screen fetches its lists and reports again and again; what a fetch frees serves the next.
+    pf::KeepFreedMemory(pf::kClientKeptFreedBytes);
     QApplication app(argc, argv);
     nameApplication();
 
