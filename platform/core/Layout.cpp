@@ -71,6 +71,9 @@ struct LayoutProperty {
     QJsonValue value;
     std::optional<std::string> text;
     std::optional<std::vector<std::string>> texts;
+    // What a class made of the value (LayoutContext::Kept). Filled while the layout is read,
+    // which happens on the GUI thread only.
+    mutable std::any kept;
 };
 
 struct LayoutNode {
@@ -93,7 +96,7 @@ LayoutNode digest(const QJsonObject& obj)
         else if (key == u"class") node.className = it.value();
         else if (key == u"inherited") node.inherited = it.value();
         else if (key != u"children") node.properties.push_back(
-                {fromQStringLossy(key), it.value(), convertedText(it.value()), convertedTexts(it.value())});
+                {fromQStringLossy(key), it.value(), convertedText(it.value()), convertedTexts(it.value()), {}});
     }
     node.objectText = convertedText(node.object);
     node.classText = convertedText(node.className);
@@ -171,15 +174,15 @@ private:
     void readProperties(TComponent& c, const LayoutNode& node)
     {
         for (const LayoutProperty& p : node.properties) {
-            ctx_.SetConverted(&p.value, p.text ? &*p.text : nullptr, p.texts ? &*p.texts : nullptr);
+            ctx_.SetConverted(&p.value, p.text ? &*p.text : nullptr, p.texts ? &*p.texts : nullptr, &p.kept);
             try {
                 c.ReadProperty(p.name, p.value, ctx_);
             } catch (const Exception& e) {
-                ctx_.SetConverted(nullptr, nullptr, nullptr);
+                ctx_.SetConverted(nullptr, nullptr, nullptr, nullptr);
                 fail(c.Name(), "propriedade '" + p.name + "': " + e.message());
             }
         }
-        ctx_.SetConverted(nullptr, nullptr, nullptr);
+        ctx_.SetConverted(nullptr, nullptr, nullptr, nullptr);
     }
 
     // A reserved entry's text, converted when the file was parsed; else what is wrong with it,

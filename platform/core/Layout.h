@@ -4,6 +4,7 @@
 
 #include <QJsonValue>
 
+#include <any>
 #include <functional>
 #include <string>
 #include <vector>
@@ -85,14 +86,30 @@ public:
 
     void ResolveReferences();
 
+    // What read(v) makes of the property value being read (a font, say), kept with the parsed
+    // layout: the same layout read again, at the next opening of its screen, gets it back
+    // without taking the value apart anew. read may throw; nothing is kept then. For any other
+    // value, read runs every time.
+    template <class T, class Read>
+    T Kept(const QJsonValue& v, Read read) const
+    {
+        if (&v != convertedValue_ || !kept_) return read(v);
+        if (const T* known = std::any_cast<T>(kept_)) return *known;
+        T made = read(v);
+        *kept_ = made;
+        return made;
+    }
+
     // The layout reader's own: the property value being read and its text or texts, converted
     // when the file was parsed (null when it is none), which Text and Texts then give without
-    // converting again.
-    void SetConverted(const QJsonValue* value, const std::string* text, const std::vector<std::string>* texts)
+    // converting again, and the place where Kept keeps what it made of it.
+    void SetConverted(const QJsonValue* value, const std::string* text, const std::vector<std::string>* texts,
+                      std::any* kept)
     {
         convertedValue_ = value;
         convertedText_ = text;
         convertedTexts_ = texts;
+        kept_ = kept;
     }
 
 private:
@@ -101,6 +118,7 @@ private:
     const QJsonValue* convertedValue_ = nullptr;
     const std::string* convertedText_ = nullptr;
     const std::vector<std::string>* convertedTexts_ = nullptr;
+    std::any* kept_ = nullptr;
     std::vector<std::pair<std::string, std::function<void(TComponent*)>>> pending_;
 };
 

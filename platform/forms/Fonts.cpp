@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <optional>
 #include <mutex>
 
 namespace pf {
@@ -55,33 +56,61 @@ QFont ToQFont(const TFont& font)
     return f;
 }
 
-void ReadFont(TFont& font, const QJsonValue& value, const LayoutContext& ctx)
+namespace {
+
+// The entries a layout's font object gives, each applied over the font the control had.
+struct FontEntries {
+    std::optional<std::string> name;
+    std::optional<int> height;  // Height and Size as the object gives them, the later winning
+    std::optional<TColor> color;
+    std::optional<std::string> charset;
+    std::optional<TFontStyles> style;
+};
+
+FontEntries readFontEntries(const QJsonValue& value, const LayoutContext& ctx)
 {
     if (!value.isObject()) throw Exception("esperado objeto de fonte");
+    FontEntries entries;
     const QJsonObject obj = value.toObject();
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         const QString key = it.key();
         if (key == u"Name") {
-            font.Name = ctx.Text(*it);
+            entries.name = ctx.Text(*it);
         } else if (key == u"Height") {
-            font.Height = ctx.Int(*it);
+            entries.height = ctx.Int(*it);
         } else if (key == u"Size") {
-            font.SetSize(ctx.Int(*it));
+            TFont sized;
+            sized.SetSize(ctx.Int(*it));
+            entries.height = sized.Height;
         } else if (key == u"Color") {
-            font.Color = ReadColor(*it, ctx);
+            entries.color = ReadColor(*it, ctx);
         } else if (key == u"Charset") {
-            font.Charset = ctx.Text(*it);
+            entries.charset = ctx.Text(*it);
         } else if (key == u"Style") {
             TFontStyles styles;
             for (const std::string& s : ctx.Texts(*it))
                 styles.Include(ReadEnum<TFontStyle>(QJsonValue(toQString(s)), ctx,
                                                     {{"fsBold", fsBold}, {"fsItalic", fsItalic},
                                                      {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}}));
-            font.Style = styles;
+            entries.style = styles;
         } else {
             throw Exception("entrada de fonte '" + fromQStringLossy(key) + "' desconhecida");
         }
     }
+    return entries;
+}
+
+}  // namespace
+
+void ReadFont(TFont& font, const QJsonValue& value, const LayoutContext& ctx)
+{
+    // A screen's layout is read at every opening; its fonts are taken apart once.
+    const FontEntries entries = ctx.Kept<FontEntries>(value, [&](const QJsonValue& v) { return readFontEntries(v, ctx); });
+    if (entries.name) font.Name = *entries.name;
+    if (entries.height) font.Height = *entries.height;
+    if (entries.color) font.Color = *entries.color;
+    if (entries.charset) font.Charset = *entries.charset;
+    if (entries.style) font.Style = *entries.style;
 }
 
 }  // namespace pf

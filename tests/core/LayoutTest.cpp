@@ -1,8 +1,10 @@
 #include "core/Cp1252.h"
+#include "core/Exceptions.h"
 #include "core/Layout.h"
 
 #include "LayoutFiles.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QDateTime>
 #include <QFile>
@@ -23,10 +25,19 @@ public:
     pf::TComponent* parent = nullptr;
     pf::TNotifyEvent onPing;
     bool loadedWhileLoading = true;
+    int total = 0;
+    static inline int sums = 0;  // how often a "Sum" was taken apart, over all probes
 
     void ReadProperty(std::string_view name, const QJsonValue& v, pf::LayoutContext& ctx) override
     {
         if (name == "Caption") caption = ctx.Text(v);
+        else if (name == "Sum")
+            total = ctx.Kept<int>(v, [&](const QJsonValue& list) {
+                ++sums;
+                int n = 0;
+                for (const QJsonValue& x : list.toArray()) n += ctx.Int(x);  // throws on a non-number
+                return n;
+            });
         else if (name == "Width") width = ctx.Int(v);
         else if (name == "Buddy") ctx.Reference(v, [this](pf::TComponent* c) { buddy = c; });
         else if (name == "OnPing") onPing = ctx.Handler<pf::TNotifyEvent>(v);
@@ -175,6 +186,34 @@ TEST_F(LayoutTest, AChangedFileIsReadAgain)
             EXPECT_EQ(root.caption, c.caption);
         }
     }
+}
+
+// What a class makes of a property (a font) is kept with the layout: a layout read again, as
+// at every opening of its screen, hands it back without taking the value apart anew; a value
+// that was refused is refused again.
+TEST_F(LayoutTest, WhatIsMadeOfAPropertyIsKeptWithItsLayout)
+{
+    const auto path = write("kept.json", R"({"object": "f", "class": "TProbe", "Sum": [1, 2],
+        "children": [ {"object": "a", "class": "TProbe", "Sum": [10, 20]} ]})");
+    const auto bad = write("bad.json", R"({"object": "f", "class": "TProbe", "Sum": [1, "two"]})");
+    for (const auto& file : {path, bad}) {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    }
+    TProbe::sums = 0;
+    for (int opening = 0; opening < 3; ++opening) {
+        TProbe root;
+        pf::LoadLayouts(root, {path});
+        EXPECT_EQ(root.total, 3);
+        EXPECT_EQ(root.FindAs<TProbe>("a")->total, 30);
+    }
+    EXPECT_EQ(TProbe::sums, 2) << "each property taken apart at the first opening only";
+    for (int opening = 0; opening < 2; ++opening) {
+        TProbe root;
+        EXPECT_THROW(pf::LoadLayouts(root, {bad}), pf::Exception);
+    }
+    EXPECT_EQ(TProbe::sums, 4);
 }
 
 // A file rewritten just now with the same size and within the same tick of the file system's
