@@ -88,8 +88,9 @@ public:
 
     // What read(v) makes of the property value being read (a font, say), kept with the parsed
     // layout: the same layout read again, at the next opening of its screen, gets it back
-    // without taking the value apart anew. read may throw; nothing is kept then. For any other
-    // value, read runs every time.
+    // without taking the value apart anew. read must depend on the value alone, not on the
+    // component being read; it may throw, and nothing is kept then. For any other value, read
+    // runs every time.
     template <class T, class Read>
     T Kept(const QJsonValue& v, Read read) const
     {
