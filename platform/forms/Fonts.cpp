@@ -10,8 +10,8 @@
 #include <QJsonObject>
 
 #include <cmath>
-#include <optional>
 #include <mutex>
+#include <optional>
 
 namespace pf {
 namespace {

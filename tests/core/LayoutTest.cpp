@@ -56,6 +56,13 @@ protected:
         std::ofstream(path) << json;
         return path;
     }
+    // Files written long ago, as installed ones are, have their reading kept.
+    static void setModified(const std::string& path, const QDateTime& when)
+    {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
     QTemporaryDir dir;
 };
 
@@ -163,14 +170,8 @@ TEST_F(LayoutTest, AChangedFileIsReadAgain)
     };
     const Case cases[] = {{"Longer caption", 10}, {"Same", 20}, {"Samf", 30}, {"X", 40}};
     const auto path = write("screen.json", R"({"object": "f", "class": "TProbe", "Caption": "Same"})");
-    // Files written long ago, as installed ones are, so that their reading is kept.
     const QDateTime first = QDateTime::currentDateTime().addDays(-1);
-    auto age = [&](int seconds) {
-        QFile f(QString::fromStdString(path));
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(first.addSecs(seconds), QFileDevice::FileModificationTime));
-    };
-    age(0);
+    setModified(path, first);
     {
         TProbe root;
         pf::LoadLayouts(root, {path});
@@ -179,7 +180,7 @@ TEST_F(LayoutTest, AChangedFileIsReadAgain)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
         write("screen.json", std::string(R"({"object": "f", "class": "TProbe", "Caption": ")") + c.caption + "\"}");
-        age(c.secondsLater);
+        setModified(path, first.addSecs(c.secondsLater));
         for (int opening = 0; opening < 2; ++opening) {
             TProbe root;
             pf::LoadLayouts(root, {path});
@@ -196,11 +197,7 @@ TEST_F(LayoutTest, WhatIsMadeOfAPropertyIsKeptWithItsLayout)
     const auto path = write("kept.json", R"({"object": "f", "class": "TProbe", "Sum": [1, 2],
         "children": [ {"object": "a", "class": "TProbe", "Sum": [10, 20]} ]})");
     const auto bad = write("bad.json", R"({"object": "f", "class": "TProbe", "Sum": [1, "two"]})");
-    for (const auto& file : {path, bad}) {
-        QFile f(QString::fromStdString(file));
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
-    }
+    for (const auto& file : {path, bad}) setModified(file, QDateTime::currentDateTime().addDays(-1));
     TProbe::sums = 0;
     for (int opening = 0; opening < 3; ++opening) {
         TProbe root;
