@@ -4,7 +4,7 @@
 
 #include "forms/Application.h"
 #include "forms/Screen.h"
-#include "utils/Text.h"
+#include "core/Text.h"
 
 namespace Cli_dgx51200 {
 

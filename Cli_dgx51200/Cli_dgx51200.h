@@ -1,6 +1,6 @@
 #pragma once
 // The unit's public face: the host's entry, the screen's creation routine and the unit state.
-#include "core/Component.h"
+#include "components/Component.h"
 #include "core/Variant.h"
 
 #include <string>

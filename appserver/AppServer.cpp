@@ -1,10 +1,10 @@
 #include "AppServer.h"
 
-#include "Admission.h"
-#include "DatabaseSetup.h"
-#include "Listener.h"
+#include "network/Admission.h"
+#include "database/DatabaseSetup.h"
+#include "network/Listener.h"
 #include "Log.h"
-#include "WorkerPool.h"
+#include "network/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

@@ -1,5 +1,5 @@
 #include "AppServer.h"
-#include "Health.h"
+#include "network/Health.h"
 #include "Settings.h"
 
 #include <QCoreApplication>

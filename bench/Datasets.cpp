@@ -2,7 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "forms/EditMask.h"
-#include "utils/Text.h"
+#include "core/Text.h"
 
 namespace bench {
 namespace {

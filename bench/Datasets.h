@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Component.h"
+#include "components/Component.h"
 #include "midtier/TClientDataSet.h"
 #include "midtier/TDataSource.h"
 #include "midtier/TField.h"

@@ -7,7 +7,7 @@
 
 #include "core/FreedMemory.h"
 #include "midtier/TSocketConnection.h"
-#include "midtier/Wire.h"
+#include "core/Wire.h"
 #include "utils/ServerReply.h"
 
 #include <QCoreApplication>

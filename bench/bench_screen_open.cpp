@@ -11,7 +11,7 @@
 #include "TfrmDevGerRel.h"
 #include "core/FreedMemory.h"
 #include "forms/DialogTestHooks.h"
-#include "midtier/Wire.h"
+#include "core/Wire.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "ClientQuery.h"
 #include "Measure.h"
 
-#include "RdmDevolucao.h"
-#include "SqliteDatabase.h"
-#include "WorkerPool.h"
-#include "midtier/Wire.h"
+#include "module/RdmDevolucao.h"
+#include "database/SqliteDatabase.h"
+#include "network/WorkerPool.h"
+#include "core/Wire.h"
 
 #include <sqlite3.h>
 

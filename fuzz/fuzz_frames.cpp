@@ -1,7 +1,7 @@
 // The frame reader over a byte stream that arrives in pieces of any size: it must never read
 // outside what it was given, never give a payload over its limit, and never keep more than
 // one frame's worth of bytes beyond what it was fed.
-#include "midtier/Wire.h"
+#include "core/Wire.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The data-packet decoder: anything is refused with pf::Exception or decoded into values that
 // can all be read, each text within its field's size.
-#include "midtier/DataPacket.h"
+#include "core/DataPacket.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The client's reply assembly: a stream of frames (a whole reply, or a data packet's start,
 // pieces and end) is refused with WireError or put together into a response; a packet decoded
 // piece by piece can be read whole, each text within its field's size.
-#include "midtier/DataPacket.h"
-#include "midtier/Wire.h"
+#include "core/DataPacket.h"
+#include "core/Wire.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The server's request decoder: anything is refused with WireError or decoded; what decodes
 // encodes again to bytes that decode to the same request.
-#include "midtier/Wire.h"
+#include "core/Wire.h"
 
 #include <cstddef>
 #include <cstdint>

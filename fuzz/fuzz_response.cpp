@@ -1,6 +1,6 @@
 // The client's response decoder: anything is refused with WireError or decoded; what decodes
 // encodes again to bytes that decode to the same response.
-#include "midtier/Wire.h"
+#include "core/Wire.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 #include "core/FreedMemory.h"
+#include "core/ProductFolder.h"
 #include "forms/Application.h"
 #include "forms/Dialogs.h"
 
@@ -44,9 +45,9 @@ struct HostOptions {
     {
         parser.setApplicationDescription(QStringLiteral(
             "Abre a tela \"Devolução\" (DGX51200) do relatório de devoluções.\n"
-            "Configurações: ~/.config/dgx51200/client.ini, depois /etc/xdg/dgx51200/client.ini;\n"
+            "Configurações: ~/.config/%1/client.ini, depois /etc/xdg/%1/client.ini;\n"
             "cada uma pode ser trocada pela sua variável de ambiente (DGX_SERVER_HOST, ...) ou pela\n"
-            "sua opção abaixo, que vale mais que as duas."));
+            "sua opção abaixo, que vale mais que as duas.").arg(QString::fromLatin1(pf::ProductFolder())));
         help.setDescription(QStringLiteral("Mostra esta ajuda."));
         version.setDescription(QStringLiteral("Mostra a versão."));
         parser.addOptions({help, version, package});

@@ -4,10 +4,6 @@
 #include <dlfcn.h>
 #include <stdexcept>
 
-#ifndef DGX_INSTALL_PKGLIBDIR
-#define DGX_INSTALL_PKGLIBDIR "lib/dgx51200"
-#endif
-
 namespace dgx::host {
 
 PackageLoader::PackageLoader(const std::vector<std::string>& candidates)

@@ -3,7 +3,7 @@
 #include "server/RemoteCall.h"
 
 #include "utils/Errors.h"
-#include "utils/Text.h"
+#include "core/Text.h"
 
 namespace Cli_dgx51200 {
 

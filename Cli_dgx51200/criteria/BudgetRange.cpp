@@ -1,7 +1,7 @@
 #include "TfrmDevGerRel.h"
 
 #include "utils/Errors.h"
-#include "utils/Text.h"
+#include "core/Text.h"
 
 namespace Cli_dgx51200 {
 

@@ -7,7 +7,7 @@
 #include "utils/ClientSettings.h"
 #include "utils/Errors.h"
 #include "utils/PesquisaLista.h"
-#include "utils/Text.h"
+#include "core/Text.h"
 
 namespace Cli_dgx51200 {
 

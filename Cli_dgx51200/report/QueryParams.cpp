@@ -2,7 +2,7 @@
 
 #include "reportkit/ReportDesignerDialog.h"
 #include "utils/ClientSettings.h"
-#include "utils/Text.h"
+#include "core/Text.h"
 
 namespace Cli_dgx51200 {
 namespace {

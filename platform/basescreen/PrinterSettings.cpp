@@ -1,5 +1,7 @@
 #include "basescreen/PrinterSettings.h"
 
+#include "core/ProductFolder.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -10,14 +12,14 @@ namespace pf {
 namespace {
 
 // Kept under the user's configuration folder, as QSettings places an IniFormat UserScope file.
-constexpr const char* kOrganization = "dgx51200";
+QString organization() { return QString::fromLatin1(ProductFolder()); }
 constexpr const char* kFile = "printer";
 
 }  // namespace
 
 void RestorePrinterSettings(QPrinter& printer)
 {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kOrganization),
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, organization(),
                 QString::fromLatin1(kFile));
     const QString name = s.value(QStringLiteral("printer/name")).toString();
     // A printer removed since is not chosen: the system's default prints instead.
@@ -36,7 +38,7 @@ void RestorePrinterSettings(QPrinter& printer)
 
 void RememberPrinterSettings(const QPrinter& printer)
 {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kOrganization),
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, organization(),
                 QString::fromLatin1(kFile));
     if (printer.outputFormat() == QPrinter::NativeFormat) s.setValue(QStringLiteral("printer/name"), printer.printerName());
     const QPageLayout layout = printer.pageLayout();

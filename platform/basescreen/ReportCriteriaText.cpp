@@ -2,8 +2,8 @@
 
 #include "core/Cp1252.h"
 #include "core/DateUtils.h"
-#include "utils/CodeList.h"
-#include "utils/Text.h"
+#include "core/CodeList.h"
+#include "core/Text.h"
 
 #include <unordered_map>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/Api.h"
-#include "midtier/DataPacket.h"
+#include "core/DataPacket.h"
 #include "reportkit/Params.h"
 #include "reportkit/ReportDefinition.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
+#include "core/ProductFolder.h"
 #include "reportkit/ReportDefinition.h"
 #include "utils/ClientSettings.h"
 
@@ -19,7 +20,7 @@ namespace {
 QString userDir()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("dgx51200/reports"));
+    return base.isEmpty() ? QString() : QDir(base).filePath(QString::fromLatin1(ProductFolder()) + QStringLiteral("/reports"));
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 #include "basescreen/ReportProgress.h"
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
-#include "core/FileCache.h"
+#include "components/FileCache.h"
 #include "forms/Dialogs.h"
 #include "reportkit/ReportDefinition.h"
 #include "reportkit/ReportDocument.h"
 #include "utils/Errors.h"
-#include "utils/Text.h"
+#include "core/Text.h"
 
 #include <QDateTime>
 #include <QPrinter>

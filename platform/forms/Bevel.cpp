@@ -1,6 +1,6 @@
 #include "forms/Bevel.h"
 
-#include "core/Layout.h"
+#include "components/Layout.h"
 #include "forms/BevelPainter.h"
 #include "forms/LayoutEnums.h"
 

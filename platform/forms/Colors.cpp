@@ -2,7 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 
 #include <QColor>
 #include <QJsonValue>

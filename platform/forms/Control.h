@@ -1,6 +1,6 @@
 #pragma once
 #include "core/Api.h"
-#include "core/Component.h"
+#include "components/Component.h"
 #include "forms/Colors.h"
 #include "forms/Events.h"
 #include "forms/Fonts.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Component.h"
+#include "components/Component.h"
 #include "forms/KeyCodes.h"
 
 #include <cstdint>

@@ -8,8 +8,8 @@ namespace pf {
 class TControl;
 class TForm;
 
-// Keeps a form's active control the way the original platform does, instead of trusting the
-// order of Qt's focus-out events: the control that had the focus gets its exit event when the
+// Keeps a form's active control itself, instead of trusting the order of Qt's focus-out events,
+// because the screens' exit handlers check and fit a field only when the user really leaves it: the control that had the focus gets its exit event when the
 // focus moves to another control of the same form (never when a message box, a popup or another
 // window takes it), and a handler that moves the focus back keeps it there. The control that was
 // about to receive the focus then never counts as entered and gets no exit event of its own.

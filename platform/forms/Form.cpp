@@ -164,7 +164,7 @@ bool TForm::QueryClose()
     TCloseAction action = TCloseAction::caHide;
     if (OnClose && !EventsMuted()) {
         const TCloseEvent fn = OnClose;
-        // A failing close handler keeps the form open, as the original platform does.
+        // A failing close handler keeps the form open, so that a refused close loses no input.
         if (!Dispatch([&] { fn(this, action); })) return false;
     }
     if (action == TCloseAction::caNone) return false;
@@ -332,8 +332,8 @@ void TForm::ReadProperty(std::string_view name, const QJsonValue& value, LayoutC
     else if (name == "OnShow") OnShow = ctx.Handler<TNotifyEvent>(value);
     else if (name == "OnClose") OnClose = ctx.Handler<TCloseEvent>(value);
     else if (name == "OnDestroy") OnDestroy = ctx.Handler<TNotifyEvent>(value);
-    // Settings of the original designer that have no meaning here: everything is laid out at
-    // 96 dpi with a text height of 13.
+    // Layout files carry these scaling settings; they change nothing here, because every place
+    // is given at 96 dpi with a text height of 13.
     else if (name == "PixelsPerInch" || name == "TextHeight" || name == "OldCreateOrder" || name == "Scaled") (void)value;
     else TControl::ReadProperty(name, value, ctx);
 }

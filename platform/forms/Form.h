@@ -1,6 +1,6 @@
 #pragma once
 #include "core/Api.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 #include "forms/Control.h"
 
 #include <QDialog>

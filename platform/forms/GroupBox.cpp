@@ -1,7 +1,7 @@
 #include "forms/GroupBox.h"
 
 #include "core/Cp1252.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 
 namespace pf {
 

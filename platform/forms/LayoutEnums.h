@@ -1,7 +1,7 @@
 #pragma once
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 
 #include <QJsonValue>
 
@@ -11,7 +11,8 @@
 
 namespace pf {
 
-// Reads an enumeration that a layout names by its Delphi identifier ("bvRaised").
+// Reads an enumeration that a layout names by its identifier ("bvRaised"): the layout format
+// names each value with its kind's prefix (bv bevel, ta alignment, bs border style, ...).
 template <class E>
 E ReadEnum(const QJsonValue& value, const LayoutContext& ctx,
            std::initializer_list<std::pair<const char*, E>> names)

@@ -1,7 +1,7 @@
 #include "forms/MaskEdit.h"
 
 #include "core/Cp1252.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 #include "forms/Cp1252Validator.h"
 
 #include <QApplication>

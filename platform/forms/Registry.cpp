@@ -1,5 +1,5 @@
 // The classes that layout files can name.
-#include "core/Layout.h"
+#include "components/Layout.h"
 #include "forms/Bevel.h"
 #include "forms/CheckBox.h"
 #include "forms/Edit.h"

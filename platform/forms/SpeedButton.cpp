@@ -1,7 +1,7 @@
 #include "forms/SpeedButton.h"
 
 #include "core/Cp1252.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 #include "forms/ImageFiles.h"
 #include "forms/LayoutEnums.h"
 

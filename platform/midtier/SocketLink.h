@@ -1,6 +1,6 @@
 #pragma once
 #include "midtier/LinkFailure.h"
-#include "midtier/Wire.h"
+#include "core/Wire.h"
 
 #include <string>
 

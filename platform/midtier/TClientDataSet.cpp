@@ -1,8 +1,8 @@
 #include "midtier/TClientDataSet.h"
 
 #include "core/Cp1252.h"
-#include "core/Layout.h"
-#include "midtier/PacketFormat.h"
+#include "components/Layout.h"
+#include "core/PacketFormat.h"
 
 #include <QJsonArray>
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/Api.h"
-#include "core/Component.h"
+#include "components/Component.h"
 #include "core/Variant.h"
-#include "midtier/DataPacket.h"
+#include "core/DataPacket.h"
 #include "midtier/TField.h"
 
 #include <string>

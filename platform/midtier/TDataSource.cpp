@@ -1,6 +1,6 @@
 #include "midtier/TDataSource.h"
 
-#include "core/Layout.h"
+#include "components/Layout.h"
 
 namespace pf {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/Api.h"
-#include "core/Component.h"
+#include "components/Component.h"
 #include "midtier/TClientDataSet.h"
 
 namespace pf {

@@ -1,7 +1,7 @@
 #include "midtier/TField.h"
 
 #include "core/Cp1252.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 #include "midtier/TClientDataSet.h"
 
 namespace pf {

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/Api.h"
-#include "core/Component.h"
-#include "midtier/DataPacket.h"
+#include "components/Component.h"
+#include "core/DataPacket.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "midtier/TSocketConnection.h"
 
 #include "core/Cp1252.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 #include "midtier/SocketLink.h"
 #include "midtier/TlsLink.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/Api.h"
-#include "core/Component.h"
+#include "components/Component.h"
 #include "core/Variant.h"
-#include "midtier/Wire.h"
+#include "core/Wire.h"
 
 #include <concepts>
 #include <cstdint>

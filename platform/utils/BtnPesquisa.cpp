@@ -1,7 +1,7 @@
 #include "utils/BtnPesquisa.h"
 
 #include "core/Cp1252.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 #include "forms/Dialogs.h"
 #include "forms/Edit.h"
 #include "midtier/TClientDataSet.h"

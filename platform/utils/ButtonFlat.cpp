@@ -1,6 +1,6 @@
 #include "utils/ButtonFlat.h"
 
-#include "core/Layout.h"
+#include "components/Layout.h"
 
 namespace pf {
 

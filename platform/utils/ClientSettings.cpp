@@ -2,7 +2,8 @@
 
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
-#include "utils/Text.h"
+#include "core/ProductFolder.h"
+#include "core/Text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,10 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-
-#ifndef DGX_DEFAULT_REPORT_DIR
-#define DGX_DEFAULT_REPORT_DIR "/usr/local/share/dgx51200/reports"
-#endif
 
 namespace pf::settings {
 namespace {
@@ -119,7 +116,7 @@ std::string textSetting(const Key& key, const char* fallback, const char* rule)
 
 std::vector<std::string> SettingsFiles()
 {
-    const std::string relative = "/dgx51200/client.ini";
+    const std::string relative = std::string("/") + ProductFolder() + "/client.ini";
     std::vector<std::string> files;
     std::string home = envValue("XDG_CONFIG_HOME");
     if (home.empty()) home = QDir::homePath().toStdString() + "/.config";
@@ -175,9 +172,9 @@ std::string ServerToken()
         if (!warned && (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))) {
             warned = true;
             std::fprintf(stderr,
-                         "dgx51200: aviso: %s guarda o token de cliente e pode ser lido por outros "
+                         "%s: aviso: %s guarda o token de cliente e pode ser lido por outros "
                          "usuários; restrinja-o ao dono (chmod 600).\n",
-                         file.c_str());
+                         ProductFolder(), file.c_str());
         }
         return fromQStringLossy(token);
     }

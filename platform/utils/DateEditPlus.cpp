@@ -2,7 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/DateUtils.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 #include "forms/ImageFiles.h"
 #include "utils/Errors.h"
 

@@ -1,6 +1,6 @@
 #include "utils/ListPickModel.h"
 
-#include "utils/CodeList.h"
+#include "core/CodeList.h"
 #include "utils/SearchText.h"
 
 #include <QCollator>

@@ -1,7 +1,7 @@
 #include "utils/Messages.h"
 
 #include "core/Cp1252.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 
 #include <QJsonValue>
 

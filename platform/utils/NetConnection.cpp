@@ -1,7 +1,7 @@
 #include "utils/NetConnection.h"
 
 #include "core/Cp1252.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 #include "utils/ClientSettings.h"
 #include "utils/Errors.h"
 

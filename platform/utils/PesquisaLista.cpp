@@ -5,7 +5,7 @@
 #include "forms/Dialogs.h"
 #include "midtier/TClientDataSet.h"
 #include "midtier/TDataSource.h"
-#include "utils/CodeList.h"
+#include "core/CodeList.h"
 #include "utils/DatasetListSource.h"
 #include "utils/ListPickDialog.h"
 

@@ -10,7 +10,7 @@ class TDataSource;
 // A modal multi-select list over the data source's dataset: a check column, the visible fields
 // with their labels and widths, a filter box, mark all / none / invert of the rows shown, a
 // count of the marked rows and pasting codes from the clipboard.
-// codeList (see utils/CodeList.h) comes in current: the rows whose keyFieldName value it lists
+// codeList (see core/CodeList.h) comes in current: the rows whose keyFieldName value it lists
 // start marked. OK writes into it the keys of the marked rows in the dataset's order (codes
 // that no row has are dropped); Cancel leaves it as it was. The dataset stays on the row it was.
 // singleChoice true shows the list without marks, for one row, and OK gives a code list of that

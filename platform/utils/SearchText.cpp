@@ -1,6 +1,6 @@
 #include "utils/SearchText.h"
 
-#include "utils/Text.h"
+#include "core/Text.h"
 
 namespace pf {
 

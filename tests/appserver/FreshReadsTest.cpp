@@ -1,9 +1,9 @@
 // Calls answered together may share one snapshot of the database; a call never sees data older
 // than what was committed before the server last waited, and an idle server holds no snapshot
 // that would keep the database's log from being checkpointed.
-#include "RdmDevolucao.h"
+#include "module/RdmDevolucao.h"
 #include "ServerProcess.h"
-#include "SqliteDatabase.h"
+#include "database/SqliteDatabase.h"
 #include "WireClient.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // pieces receives, what an older client receives, and a list that fails half way.
 #include "RunProgram.h"
 #include "ServerProcess.h"
-#include "SqliteDatabase.h"
+#include "database/SqliteDatabase.h"
 #include "WireClient.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The demo data and the large seed, read back from real SQLite files.
-#include "DatabaseSetup.h"
+#include "database/DatabaseSetup.h"
 #include "RunProgram.h"
 #include "ServerProcess.h"
-#include "SqliteDatabase.h"
+#include "database/SqliteDatabase.h"
 #include "WireClient.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The four methods of DGX51200.rdmDevolucao against a real server on a fresh demo database.
 #include "SharedServer.h"
-#include "SqliteDatabase.h"
+#include "database/SqliteDatabase.h"
 #include "TaxIdCheck.h"
 #include "WireClient.h"
 

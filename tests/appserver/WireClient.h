@@ -1,6 +1,6 @@
 #pragma once
-#include "midtier/DataPacket.h"
-#include "midtier/Wire.h"
+#include "core/DataPacket.h"
+#include "core/Wire.h"
 
 #include <chrono>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "ServerProcess.h"
 
 #include "core/Cp1252.h"
-#include "midtier/DataPacket.h"
+#include "core/DataPacket.h"
 #include "midtier/TSocketConnection.h"
 
 #include <QCoreApplication>

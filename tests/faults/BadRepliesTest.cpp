@@ -2,7 +2,7 @@
 // it was, the call is not repeated, and the next sound reply loads.
 #include "ClientUnderTest.h"
 #include "MisbehavingPeer.h"
-#include "midtier/Wire.h"
+#include "core/Wire.h"
 
 #include <msgpack.hpp>
 

@@ -1,7 +1,7 @@
 #include "CuttingProxy.h"
 
 #include "LoopbackSocket.h"
-#include "midtier/Wire.h"
+#include "core/Wire.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -1,7 +1,7 @@
 // A code is only ever a value: rows whose codes and names are made of SQL are planted in the
 // database, and each method finds exactly them, as a plain value would, and changes nothing.
 #include "ServerProcess.h"
-#include "SqliteDatabase.h"
+#include "database/SqliteDatabase.h"
 #include "WireClient.h"
 #include "core/Cp1252.h"
 

@@ -1,7 +1,7 @@
 #include "ScriptedPeer.h"
 
 #include "core/Cp1252.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 #include "midtier/TClientDataSet.h"
 #include "midtier/TSocketConnection.h"
 
@@ -12,7 +12,7 @@
 #include <fstream>
 
 using namespace pf;
-using midtier_test::ScriptedPeer;
+using codec_test::ScriptedPeer;
 
 namespace {
 

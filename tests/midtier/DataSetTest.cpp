@@ -1,5 +1,5 @@
 #include "core/Cp1252.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 #include "midtier/TClientDataSet.h"
 #include "midtier/TDataSource.h"
 

@@ -1,7 +1,7 @@
 #include "ScriptedPeer.h"
 
 #include "core/Cp1252.h"
-#include "midtier/DataPacket.h"
+#include "core/DataPacket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,7 +15,7 @@
 using namespace pf;
 using namespace pf::wire;
 
-namespace midtier_test {
+namespace codec_test {
 namespace {
 
 void sendAll(int fd, const std::string& bytes)
@@ -184,4 +184,4 @@ bool ScriptedPeer::answer(int fd, const Request& request)
     return true;
 }
 
-}  // namespace midtier_test
+}  // namespace codec_test

@@ -1,5 +1,5 @@
 #pragma once
-#include "midtier/Wire.h"
+#include "core/Wire.h"
 
 #include <atomic>
 #include <map>
@@ -24,7 +24,7 @@
 //   piecesCut  a piece cut short inside a row
 //   piecesMiscount an end announcing one row more than the pieces held
 // An open is refused unless it names acceptedServer.
-namespace midtier_test {
+namespace codec_test {
 
 class ScriptedPeer {
 public:
@@ -55,4 +55,4 @@ private:
     std::thread acceptor_;
 };
 
-}  // namespace midtier_test
+}  // namespace codec_test

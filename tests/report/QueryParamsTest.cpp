@@ -96,7 +96,7 @@ protected:
     // The shipped definition with its parameter list replaced by these names.
     void Install(const std::vector<std::string>& names)
     {
-        pf::ReportDefinition def = pf::LoadReportDefinition(DGX_SOURCE_DIR "/platform/basescreen/reports/DGX512.json");
+        pf::ReportDefinition def = pf::LoadReportDefinition(DGX_SOURCE_DIR "/Cli_dgx51200/report/DGX512.json");
         def.params.clear();
         for (const auto& n : names) {
             const bool date = n == "P_INIDTENTRSAID" || n == "P_FINDTENTRSAID";

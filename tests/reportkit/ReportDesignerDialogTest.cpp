@@ -1,5 +1,5 @@
 #include "core/Exceptions.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 #include "reportkit/ReportDesignerDialog.h"
 
 #include <QTemporaryDir>

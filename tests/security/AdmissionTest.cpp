@@ -3,7 +3,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
-#include "midtier/DataPacket.h"
+#include "core/DataPacket.h"
 #include "midtier/TSocketConnection.h"
 
 #include <QCryptographicHash>

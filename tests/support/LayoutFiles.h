@@ -2,7 +2,7 @@
 // Layout files written for a test, and what reading them refuses.
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 
 #include <QFile>
 #include <QTemporaryDir>

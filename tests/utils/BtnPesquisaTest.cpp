@@ -1,7 +1,7 @@
 #include "utils/BtnPesquisa.h"
 
 #include "ListFixture.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 #include "forms/Edit.h"
 #include "forms/Form.h"
 #include "utils/ButtonFlat.h"

@@ -5,7 +5,7 @@
 #include "core/Exceptions.h"
 #include "forms/Colors.h"
 #include "forms/Form.h"
-#include "utils/Text.h"
+#include "core/Text.h"
 
 #include <QCalendarWidget>
 #include <QLabel>

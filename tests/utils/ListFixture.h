@@ -1,7 +1,7 @@
 #pragma once
 #include "GuiTest.h"
 #include "core/Cp1252.h"
-#include "midtier/DataPacket.h"
+#include "core/DataPacket.h"
 #include "midtier/TClientDataSet.h"
 #include "midtier/TDataSource.h"
 #include "midtier/TField.h"

@@ -2,7 +2,7 @@
 
 #include "GuiTest.h"
 #include "LayoutFiles.h"
-#include "core/Layout.h"
+#include "components/Layout.h"
 
 #include <QTcpServer>
 

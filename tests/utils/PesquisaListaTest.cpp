@@ -4,7 +4,7 @@
 #include "core/Exceptions.h"
 #include "forms/EditMask.h"
 #include "utils/ListPickDialog.h"
-#include "utils/Text.h"
+#include "core/Text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,0 +1,20 @@
+#pragma once
+#include "database/Database.h"
+#include "Settings.h"
+
+#include <memory>
+#include <string>
+
+namespace appserver {
+
+// Before serving: opens the configured database once, creating the schema and the demo data
+// when there is none yet. Returns what was found or done, for the log. Throws DbError.
+std::string PrepareDatabase(const Settings& settings);
+
+// Replaces the whole data set with a large one for benchmarks. Throws DbError.
+std::string SeedLargeDatabase(const Settings& settings, int clients);
+
+// A read-only connection for one request worker. Throws DbError.
+std::unique_ptr<Connection> OpenWorkerDatabase(const Settings& settings);
+
+}  // namespace appserver

@@ -1,0 +1,410 @@
+#include "network/ClientSession.h"
+
+#include "Log.h"
+#include "module/MethodReply.h"
+#include "core/Cp1252.h"
+#include "core/Exceptions.h"
+
+#include <QHostAddress>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace appserver {
+namespace {
+
+// Qt reads ahead only this much; beyond it the peer waits, so no client can fill our memory.
+constexpr qint64 kReadAhead = 1 << 20;
+
+// Every TLS connection starts with a handshake record; anything else is a plain client.
+constexpr unsigned char kTlsHandshakeRecord = 0x16;
+
+std::string PeerOf(int fd)
+{
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return "?";
+    QHostAddress host(reinterpret_cast<const sockaddr*>(&address));
+    const int port = address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
+                                                   : ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    return host.toString().toStdString() + ":" + std::to_string(port);
+}
+
+}  // namespace
+
+ClientSession::ClientSession(qintptr descriptor, RdmDevolucao& module, const SessionLimits& limits,
+                             QObject* parent)
+    : QObject(parent), reader_(limits.maxFrameBytes), handler_(module), limits_(limits)
+{
+    // A piece goes out as soon as it is made, ahead of the response that ends it.
+    pieces_.send = [this](std::string frame) { Write(frame.data(), frame.size()); };
+    pieces_.maxBytes = limits_.maxFrameBytes;
+    frameTimer_.setSingleShot(true);
+    idleTimer_.setSingleShot(true);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] {
+        Close("a request stayed incomplete for " + std::to_string(limits_.callTimeoutMs) + " ms", false);
+    });
+    connect(&idleTimer_, &QTimer::timeout, this, [this] {
+        Close("idle for " + std::to_string(limits_.idleTimeoutS) + " s", true);
+    });
+
+    if (!limits_.admission->tls) {
+        AdoptPlain(static_cast<int>(descriptor));
+        return;
+    }
+    // The socket goes to TLS only once its first byte shows a handshake: a plain client is told
+    // in its own terms why it is refused, instead of meeting a handshake it cannot read.
+    pendingFd_ = static_cast<int>(descriptor);
+    peer_ = PeerOf(pendingFd_);
+    LogLine("open " + peer_);
+    tls_ = std::make_unique<QSslSocket>();
+    connect(tls_.get(), &QTcpSocket::readyRead, this, &ClientSession::Process);
+    // Replies wait while the peer does not read them; go on once they have drained.
+    connect(tls_.get(), &QTcpSocket::bytesWritten, this, [this] {
+        if (!Backlogged() && tls_->bytesAvailable() + static_cast<qint64>(reader_.Buffered()) > 0) Process();
+    });
+    connect(tls_.get(), &QTcpSocket::disconnected, this, &ClientSession::Finished);
+    greeting_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+    connect(greeting_.get(), &QSocketNotifier::activated, this, &ClientSession::Greeted);
+    connect(tls_.get(), &QSslSocket::encrypted, this, [this] {
+        frameTimer_.stop();
+        if (limits_.idleTimeoutS > 0) idleTimer_.start(limits_.idleTimeoutS * 1000);
+        Process();
+    });
+    connect(tls_.get(), &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error != QAbstractSocket::RemoteHostClosedError && !tls_->isEncrypted())
+            Close("TLS handshake failed: " + tls_->errorString().toStdString(), false);
+    });
+    frameTimer_.start(limits_.callTimeoutMs);
+}
+
+ClientSession::~ClientSession()
+{
+    if (fd_ >= 0) ClosePlain();
+}
+
+void ClientSession::AdoptPlain(int fd)
+{
+    fd_ = fd;
+    const int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    peer_ = PeerOf(fd_);
+    LogLine("open " + peer_);
+    readable_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(readable_, &QSocketNotifier::activated, this, &ClientSession::Process);
+    if (limits_.idleTimeoutS > 0) idleTimer_.start(limits_.idleTimeoutS * 1000);
+}
+
+void ClientSession::Adopt(qintptr descriptor)
+{
+    // TLS needs Qt's buffers: records are not frames.
+    if (!tls_->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
+        LogLine("cannot take over a new connection: " + tls_->errorString().toStdString());
+        Finished();
+        return;
+    }
+    tls_->setReadBufferSize(kReadAhead);
+    tls_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    tls_->setSslConfiguration(limits_.admission->tlsConfig);
+    tls_->startServerEncryption();
+}
+
+ClientSession::Received ClientSession::ReadSome()
+{
+    // Shared by the sessions of one worker: thousands of idle connections keep no buffer each.
+    thread_local std::vector<char> buffer(64 * 1024);
+    Received r;
+    std::size_t got = 0;
+    if (fd_ < 0) {
+        const qint64 n = tls_->read(buffer.data(), static_cast<qint64>(buffer.size()));
+        if (n > 0) got = static_cast<std::size_t>(n);
+    } else {
+        ssize_t n;
+        do n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            if (n < 0) closeReason_ = FailureReason();
+            r.closed = true;
+            return r;
+        }
+        if (n > 0) got = static_cast<std::size_t>(n);
+    }
+    r.drained = got < buffer.size();
+    if (got > 0) {
+        reader_.Feed(buffer.data(), got);
+        if (limits_.idleTimeoutS > 0) idleTimer_.start(limits_.idleTimeoutS * 1000);
+    }
+    return r;
+}
+
+void ClientSession::Greeted()
+{
+    unsigned char first = 0;
+    const ssize_t n = ::recv(pendingFd_, &first, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    greeting_.reset();
+    if (n <= 0) {
+        Close("closed by the client", false);
+        return;
+    }
+    if (first != kTlsHandshakeRecord) {
+        RefusePlain(pf::cp("Este servidor aceita apenas conexões seguras (TLS) com token; configure "
+                           "[server] tls, ca_file e token no client.ini do cliente."));
+        return;
+    }
+    const int fd = pendingFd_;
+    pendingFd_ = -1;
+    Adopt(fd);
+}
+
+void ClientSession::RefusePlain(const std::string& message)
+{
+    LogLine("refused " + peer_ + ": a plain connection where TLS is required");
+    // What the client sent is read first: closing over unread bytes would reset the connection
+    // and could discard the refusal before the client reads it.
+    char discard[4096];
+    while (::recv(pendingFd_, discard, sizeof discard, MSG_DONTWAIT) > 0) {
+    }
+    pf::wire::Response refusal;
+    refusal.ok = false;
+    refusal.errorMessage = message;
+    const std::string frame = pf::wire::EncodeResponseFrame(refusal, limits_.maxFrameBytes);
+    (void)::send(pendingFd_, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(pendingFd_, SHUT_WR);
+    Close("TLS required", false);
+}
+
+bool ClientSession::Admitted(const pf::wire::Request& request)
+{
+    const auto* open = std::get_if<pf::wire::OpenRequest>(&request);
+    if (!open || !limits_.admission->TokenRequired() || limits_.admission->Accepts(open->token)) return true;
+    pf::wire::Response refusal;
+    refusal.ok = false;
+    refusal.errorMessage = open->token.empty()
+                               ? pf::cp("Acesso negado: este servidor exige um token de cliente; configure "
+                                        "[server] token no client.ini.")
+                               : pf::cp("Acesso negado: o token de cliente não é aceito por este servidor; "
+                                        "verifique [server] token no client.ini.");
+    Send(refusal, open->token.empty() ? "open without a token" : "open with an unknown token");
+    Close("no valid client token", true);
+    return false;
+}
+
+std::size_t ClientSession::Pending() const
+{
+    if (fd_ >= 0) return outgoing_.size() - outgoingAt_;
+    return tls_ ? static_cast<std::size_t>(tls_->bytesToWrite()) : 0;
+}
+
+bool ClientSession::Backlogged() const { return Pending() > limits_.maxFrameBytes; }
+
+void ClientSession::Process()
+{
+    // A frame already buffered is answered before anything more is read; once the kernel has
+    // given all it had, the notifier says when more comes.
+    bool drained = false;
+    while (!closing_ && !Backlogged()) {
+        std::optional<std::string> payload;
+        try {
+            payload = reader_.Next();
+        } catch (const std::exception&) {
+            Close("unusable frame: " + pf::toUtf8(pf::ExceptionMessage(std::current_exception())), false);
+            return;
+        }
+        if (!payload) {
+            if (drained) break;
+            const Received r = ReadSome();
+            if (r.closed) {
+                Close(closeReason_, false);
+                return;
+            }
+            drained = r.drained;
+            continue;
+        }
+        pf::wire::Request request;
+        try {
+            request = pf::wire::DecodeRequest(*payload);
+        } catch (const std::exception& e) {
+            pf::wire::Response refusal;
+            refusal.ok = false;
+            refusal.errorMessage = pf::cp("Pedido ilegível: ") + pf::ExceptionMessage(std::current_exception());
+            Send(refusal, "unreadable request");
+            Close("unreadable request", true);
+            return;
+        }
+        if (!Admitted(request)) return;
+        Send(handler_.Handle(request, &pieces_), {}, &request);
+    }
+    if (closing_) return;
+    // Replies waiting for a peer that does not read them: nothing more is read from it until
+    // they have gone, or the level-triggered notifier would fire without end.
+    if (readable_) readable_->setEnabled(!Backlogged());
+    // Only the arrival of a request is timed, not a pause while our replies drain.
+    if (reader_.Buffered() > 0 && !Backlogged()) {
+        if (!frameTimer_.isActive()) frameTimer_.start(limits_.callTimeoutMs);
+    } else {
+        frameTimer_.stop();
+    }
+}
+
+void ClientSession::Send(const pf::wire::Response& response, const std::string& what,
+                         const pf::wire::Request* request)
+{
+    // What the request was is written out only for a log line.
+    const auto described = [&] { return request ? RequestHandler::Describe(*request) : what; };
+    std::string refusal;
+    if (IsRefusal(response, refusal)) LogLine("refused " + peer_ + " " + described() + ": " + pf::toUtf8(refusal));
+    std::string frame;
+    try {
+        frame = pf::wire::EncodeResponseFrame(response, limits_.maxFrameBytes);
+    } catch (const pf::Exception& e) {
+        LogLine("refused " + peer_ + " " + described() + ": reply over max_frame_bytes");
+        frame = pf::wire::Frame(pf::wire::EncodeResponse(ReplyOverLimit(limits_.maxFrameBytes)), limits_.maxFrameBytes);
+    }
+    Write(frame.data(), frame.size());
+}
+
+void ClientSession::Write(const char* data, std::size_t size)
+{
+    // A connection that failed while a list went out in pieces takes nothing more.
+    if (closing_) return;
+    if (fd_ < 0) {
+        tls_->write(data, static_cast<qint64>(size));
+        return;
+    }
+    // What the kernel takes goes out now; the rest waits, and everything after it queues
+    // behind it, to keep the order.
+    std::size_t sent = 0;
+    if (Pending() > 0) {
+        // What waits goes first, as far as the kernel takes it now: the pieces of a long list
+        // come while its method still runs, and would otherwise all wait for the event loop.
+        std::size_t queued = 0;
+        if (!SendSome(outgoing_.data() + outgoingAt_, Pending(), queued)) {
+            Close(FailureReason(), false);
+            return;
+        }
+        outgoingAt_ += queued;
+    }
+    if (Pending() == 0 && !SendSome(data, size, sent)) {
+        Close(FailureReason(), false);
+        return;
+    }
+    if (sent == size) return;
+    if (outgoingAt_ == outgoing_.size()) {
+        outgoing_.clear();
+        outgoingAt_ = 0;
+    }
+    outgoing_.append(data + sent, size - sent);
+    // Made on first need: most connections never fill the kernel's buffer.
+    if (!writable_) {
+        writable_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
+        connect(writable_, &QSocketNotifier::activated, this, &ClientSession::Drain);
+    }
+    writable_->setEnabled(true);
+}
+
+void ClientSession::Drain()
+{
+    std::size_t sent = 0;
+    const bool alive = SendSome(outgoing_.data() + outgoingAt_, outgoing_.size() - outgoingAt_, sent);
+    outgoingAt_ += sent;
+    if (!alive) {
+        // The connection is gone: closed at once, even where it was being flushed.
+        flushing_ = false;
+        if (!closing_) {
+            Close(FailureReason(), false);
+        } else {
+            ClosePlain();
+            Finished();
+        }
+        return;
+    }
+    if (outgoingAt_ < outgoing_.size()) return;  // the notifier says when there is room again
+    outgoing_.clear();
+    outgoingAt_ = 0;
+    writable_->setEnabled(false);
+    if (flushing_) {
+        ClosePlain();
+        Finished();
+        return;
+    }
+    // Replies have drained: requests that waited meanwhile are answered now.
+    if (!closing_) Process();
+}
+
+bool ClientSession::SendSome(const char* data, std::size_t size, std::size_t& sent)
+{
+    while (sent < size) {
+        const ssize_t n = ::send(fd_, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+            return true;  // the kernel takes no more for now
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ClientSession::FailureReason() { return std::string("connection failed: ") + std::strerror(errno); }
+
+void ClientSession::ClosePlain()
+{
+    // The notifiers stop watching before the descriptor goes; they are deleted later, since
+    // this may run inside one of their signals.
+    for (QSocketNotifier** n : {&readable_, &writable_}) {
+        if (!*n) continue;
+        (*n)->setEnabled(false);
+        (*n)->deleteLater();
+        *n = nullptr;
+    }
+    ::close(fd_);
+    fd_ = -1;
+}
+
+void ClientSession::Close(const std::string& reason, bool flush)
+{
+    if (closing_) return;
+    closing_ = true;
+    closeReason_ = reason;
+    frameTimer_.stop();
+    idleTimer_.stop();
+    if (pendingFd_ >= 0) {
+        greeting_.reset();
+        ::close(pendingFd_);
+        pendingFd_ = -1;
+        Finished();
+        return;
+    }
+    if (fd_ >= 0) {
+        readable_->setEnabled(false);
+        if (flush && Pending() > 0) {
+            flushing_ = true;  // Drain closes it once the replies have gone
+            return;
+        }
+        ClosePlain();
+        Finished();
+        return;
+    }
+    if (flush) tls_->disconnectFromHost();
+    else tls_->abort();
+    if (tls_->state() == QAbstractSocket::UnconnectedState) Finished();
+}
+
+void ClientSession::Finished()
+{
+    if (finished_) return;
+    finished_ = true;
+    if (!peer_.empty()) LogLine("close " + peer_ + " (" + closeReason_ + ")");
+    deleteLater();
+}
+
+}  // namespace appserver

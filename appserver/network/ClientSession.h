@@ -1,0 +1,84 @@
+#pragma once
+#include "network/Admission.h"
+#include "network/RequestHandler.h"
+#include "core/Wire.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QSslSocket>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace appserver {
+
+struct SessionLimits {
+    std::uint32_t maxFrameBytes = pf::wire::kDefaultMaxFrame;
+    int callTimeoutMs = 30000;  // a request that has begun must be complete within this
+    int idleTimeoutS = 0;       // 0: never closed for idleness
+    std::shared_ptr<const Admission> admission = std::make_shared<Admission>();
+};
+
+// One client connection, living in the thread of the worker that owns the module: reads
+// frames, answers them in order, and closes the connection on input it cannot trust.
+// Deletes itself once the connection is closed.
+//
+// A plain connection is read and written on its descriptor directly, watched by notifiers of
+// its own: Qt's socket would ask the kernel how much there is to read before every read, and
+// pass each through its buffers. TLS connections go through QSslSocket.
+class ClientSession : public QObject {
+public:
+    ClientSession(qintptr descriptor, RdmDevolucao& module, const SessionLimits& limits,
+                  QObject* parent);
+    ~ClientSession() override;
+
+private:
+    struct Received {
+        bool drained = true;  // the kernel had nothing more to give
+        bool closed = false;  // the peer closed or reset the connection
+    };
+    void Adopt(qintptr descriptor);
+    void AdoptPlain(int fd);
+    Received ReadSome();
+    void Write(const char* data, std::size_t size);
+    void Drain();
+    // Sends from data + sent as far as the kernel takes it, advancing sent; false when the
+    // connection has failed (errno says how).
+    bool SendSome(const char* data, std::size_t size, std::size_t& sent);
+    static std::string FailureReason();  // from errno
+    std::size_t Pending() const;
+    void ClosePlain();
+    void Greeted();
+    void RefusePlain(const std::string& message);
+    bool Admitted(const pf::wire::Request& request);
+    void Process();
+    // what names the request for the log; a request given names itself, only when logged.
+    void Send(const pf::wire::Response& response, const std::string& what, const pf::wire::Request* request = nullptr);
+    void Close(const std::string& reason, bool flush);
+    void Finished();
+    bool Backlogged() const;
+
+    std::unique_ptr<QSslSocket> tls_;  // TLS connections only
+    int fd_ = -1;        // a plain connection
+    QSocketNotifier* readable_ = nullptr;  // children, deleted late: either may be signalling
+    QSocketNotifier* writable_ = nullptr;  // made once a reply has to wait
+    std::string outgoing_;         // what the kernel could not take yet, from outgoingAt_
+    std::size_t outgoingAt_ = 0;
+    bool flushing_ = false;        // closing once outgoing_ has gone
+    std::unique_ptr<QSocketNotifier> greeting_;  // waits for a TLS client's first bytes
+    int pendingFd_ = -1;                         // the connection until it is known to be TLS
+    pf::wire::FrameReader reader_;
+    RequestHandler handler_;
+    SessionLimits limits_;
+    PieceSender pieces_;
+    QTimer frameTimer_;
+    QTimer idleTimer_;
+    std::string peer_;
+    std::string closeReason_ = "closed by the client";
+    bool closing_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace appserver

@@ -1,0 +1,34 @@
+#pragma once
+#include "network/ClientSession.h"
+#include "Settings.h"
+
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+namespace appserver {
+
+// Replies of several megabytes are built and freed over and over: the memory is kept for the
+// next one instead of going back to the system and being faulted in anew each time. Called
+// once before the workers start.
+void KeepReplyMemory();
+
+// A few threads, each with its own event loop, database connection and prepared statements.
+// A connection stays with one worker for its whole life, so no request ever waits for a lock.
+class WorkerPool {
+public:
+    WorkerPool(const Settings& settings, int threads, std::shared_ptr<const Admission> admission);
+    ~WorkerPool();
+    // Hands an accepted socket to the next worker in turn.
+    void Adopt(qintptr descriptor);
+    int Size() const { return static_cast<int>(workers_.size()); }
+
+private:
+    class Worker;
+    std::vector<std::unique_ptr<QThread>> threads_;
+    std::vector<Worker*> workers_;  // each owned by its thread's finished() deleteLater
+    std::size_t next_ = 0;
+};
+
+}  // namespace appserver
