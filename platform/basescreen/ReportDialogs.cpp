@@ -1,5 +1,6 @@
 #include "basescreen/ReportDialogs.h"
 
+#include "basescreen/ExportFolder.h"
 #include "core/Cp1252.h"
 #include "forms/Dialogs.h"
 
@@ -36,14 +37,18 @@ bool RunPrintDialog(QPrinter& printer, QWidget* parent, bool setupOnly)
 
 SaveFileHook SetSaveFileHook(SaveFileHook h) { return std::exchange(hookOf<SaveFileHook>(), std::move(h)); }
 
-std::string AskSaveFile(QWidget* parent, const std::string& title, const std::string& suffix)
+std::string AskSaveFile(QWidget* parent, const std::string& title, const std::string& reportCode,
+                        const std::string& suffix)
 {
     if (auto& h = hookOf<SaveFileHook>()) return h(suffix);
-    const QString filter = suffix == "pdf" ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("Planilha CSV (*.csv)");
-    QString path = QFileDialog::getSaveFileName(parent, toQString(title), QString(), filter);
+    const QString filter = suffix == "pdf"    ? QStringLiteral("PDF (*.pdf)")
+                           : suffix == "xlsx" ? QStringLiteral("Planilha XLSX (*.xlsx)")
+                                              : QStringLiteral("CSV (*.csv)");
+    QString path = QFileDialog::getSaveFileName(parent, toQString(title), SuggestedExportPath(reportCode, suffix), filter);
     if (path.isEmpty()) return {};
     if (!path.endsWith(QLatin1Char('.') + QString::fromStdString(suffix), Qt::CaseInsensitive))
         path += QLatin1Char('.') + QString::fromStdString(suffix);
+    RememberExportFolder(path);
     return fromQStringLossy(path);
 }
 

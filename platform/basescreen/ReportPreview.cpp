@@ -7,6 +7,7 @@
 #include "core/Exceptions.h"
 #include "forms/Dialogs.h"
 #include "reportkit/ReportCsv.h"
+#include "reportkit/ReportXlsx.h"
 #include "reportkit/ReportDocument.h"
 
 #include <QComboBox>
@@ -74,14 +75,15 @@ ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent) : QDialo
     zoom_->setCurrentIndex(1);
     auto* print = tool(this, "btnPrint", cp("Imprimir"));
     auto* pdf = tool(this, "btnPdf", cp("PDF"));
-    auto* csv = tool(this, "btnCsv", cp("Planilha"));
+    auto* xlsx = tool(this, "btnXlsx", cp("Planilha (XLSX)"));
+    auto* csv = tool(this, "btnCsv", cp("CSV"));
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("prbLayout"));
     progress_->setFormat(toQString(cp("Paginando... %p%")));
     stop_ = new QPushButton(toQString(cp("Parar")), this);
     stop_->setObjectName(QStringLiteral("btnStop"));
     auto* close = new QPushButton(toQString(cp("Fechar")), this);
-    for (QWidget* w : std::initializer_list<QWidget*>{first, prior, page_, pages_, next, last, zoom_, print, pdf, csv})
+    for (QWidget* w : std::initializer_list<QWidget*>{first, prior, page_, pages_, next, last, zoom_, print, pdf, xlsx, csv})
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(progress_);
@@ -109,6 +111,7 @@ ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent) : QDialo
     connect(zoom_, &QComboBox::currentIndexChanged, this, [this] { applyZoom(); });
     connect(print, &QToolButton::clicked, this, [this] { Print(); });
     connect(pdf, &QToolButton::clicked, this, [this] { ExportPdf(); });
+    connect(xlsx, &QToolButton::clicked, this, [this] { ExportXlsx(); });
     connect(csv, &QToolButton::clicked, this, [this] { ExportCsv(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -193,7 +196,7 @@ void ReportPreview::Print()
 void ReportPreview::ExportPdf()
 {
     guarded([this] {
-        const std::string path = AskSaveFile(this, cp("Exportar para PDF"), "pdf");
+        const std::string path = AskSaveFile(this, cp("Exportar para PDF"), document_.Definition().code, "pdf");
         if (path.empty()) return;
         timer_->stop();
         QPdfWriter writer(QString::fromStdString(path));
@@ -205,10 +208,19 @@ void ReportPreview::ExportPdf()
     });
 }
 
+void ReportPreview::ExportXlsx()
+{
+    guarded([this] {
+        const std::string path = AskSaveFile(this, cp("Exportar para planilha (XLSX)"), document_.Definition().code, "xlsx");
+        if (path.empty()) return;
+        WriteReportXlsx(document_.Rows(), document_.Header(), path);
+    });
+}
+
 void ReportPreview::ExportCsv()
 {
     guarded([this] {
-        const std::string path = AskSaveFile(this, cp("Exportar para planilha"), "csv");
+        const std::string path = AskSaveFile(this, cp("Exportar para CSV"), document_.Definition().code, "csv");
         if (path.empty()) return;
         WriteReportCsv(document_.Rows(), path);
     });

@@ -32,6 +32,7 @@ public:
     // The actions of the toolbar, for the toolbar and for tests.
     void Print();
     void ExportPdf();
+    void ExportXlsx();
     void ExportCsv();
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
+#include "reportkit/ReportExport.h"
 #include "reportkit/ReportFormat.h"
 
 #include <QSaveFile>
@@ -25,13 +26,14 @@ void field(std::string& out, const std::string& cp1252)
 
 void WriteReportCsv(const ReportRows& rows, const std::string& path)
 {
+    const std::vector<ExportColumn> columns = ExportColumns(rows);
     QSaveFile file(QString::fromStdString(path));
     bool ok = file.open(QIODevice::WriteOnly);
     std::string out = "\xEF\xBB\xBF";
     auto line = [&](auto&& cellOf) {
-        for (std::size_t c = 0; c < rows.Columns().size(); ++c) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
             if (c) out += ';';
-            field(out, cellOf(c));
+            field(out, cellOf(columns[c]));
         }
         out += "\r\n";
         // Written in pieces: a large report never waits whole in memory a second time.
@@ -40,9 +42,13 @@ void WriteReportCsv(const ReportRows& rows, const std::string& path)
             out.clear();
         }
     };
-    line([&](std::size_t c) { return rows.Columns()[c]->caption; });
+    line([&](const ExportColumn& c) { return c.caption; });
     for (std::size_t pos = 0; pos < rows.Count(); ++pos)
-        line([&](std::size_t c) { return FormatCsvValue(rows.Data(), rows.Row(pos), rows.ColumnField(c)); });
+        line([&](const ExportColumn& c) {
+            std::string value = FormatCsvValue(rows.Data(), rows.Row(pos), c.field);
+            if (c.type == FieldType::String && LooksLikeFormula(value)) value.insert(0, 1, '\'');
+            return value;
+        });
     ok = ok && file.write(out.data(), static_cast<qint64>(out.size())) >= 0 && file.commit();
     if (!ok)
         throw Exception(cp("Não foi possível gravar a planilha em '") + path + "': " +

@@ -39,7 +39,7 @@ int ReportRows::Field(const std::string& name) const
     return f;
 }
 
-ReportRows::ReportRows(const ReportDefinition& def, const DataPacket& data) : data_(&data)
+ReportRows::ReportRows(const ReportDefinition& def, const DataPacket& data) : definition_(&def), data_(&data)
 {
     for (const ReportColumn& c : def.columns) {
         const int f = Field(c.field);

@@ -16,6 +16,7 @@ public:
     // Throws pf::Exception naming a field of the definition that the data lacks.
     ReportRows(const ReportDefinition& definition, const DataPacket& data);
 
+    const ReportDefinition& Definition() const { return *definition_; }
     const DataPacket& Data() const { return *data_; }
     std::size_t Count() const { return order_.size(); }
     // The packet row at report position pos.
@@ -31,6 +32,7 @@ public:
     int Field(const std::string& name) const;
 
 private:
+    const ReportDefinition* definition_;
     const DataPacket* data_;
     std::vector<const ReportColumn*> columns_;
     std::vector<const ReportGroup*> groups_;

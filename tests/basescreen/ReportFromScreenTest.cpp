@@ -2,6 +2,7 @@
 // server: what the printed PDF says is read back with pdftotext and checked against the
 // test's own query on the server's database.
 #include "ScreenFixture.h"
+#include "XlsxReader.h"
 
 #include "basescreen/ReportDialogs.h"
 #include "basescreen/ReportEditor.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -138,6 +140,7 @@ TEST_F(ReportFromScreen, AReportWithoutReturnsSaysSoOnItsOnePageAndExports)
         pages = preview.Document().PageCount();
         preview.ExportPdf();
         preview.ExportCsv();
+        preview.ExportXlsx();
         preview.Print();  // through the printer dialog, to the PDF file it chose
         return int(QDialog::Accepted);
     });
@@ -152,9 +155,72 @@ TEST_F(ReportFromScreen, AReportWithoutReturnsSaysSoOnItsOnePageAndExports)
     EXPECT_NE(pdfText.find("Página 1 de 1"), std::string::npos) << pdfText;
     std::ifstream in(data_.filePath(QStringLiteral("export.csv")).toStdString());
     std::getline(in, csv);
-    EXPECT_EQ(csv, "\xEF\xBB\xBF" "Data de saída;Orçamento;Fil. pedido;Quantidade;Valor (R$)\r");
+    EXPECT_EQ(csv, "\xEF\xBB\xBF" "Departamento;Nome do departamento;Cliente;Nome do cliente;Data de saída;Orçamento;"
+                   "Fil. pedido;Filial;Nome da filial;Quantidade;Valor (R$)\r");
     EXPECT_FALSE(std::getline(in, csv));  // no rows
+    const QJsonArray sheets = dgx::test::ReadXlsx(data_.filePath(QStringLiteral("export.xlsx")).toStdString());
+    ASSERT_EQ(sheets.size(), 3);
+    const QJsonArray rows = sheets[0].toObject()[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 3);  // the titles, a blank row, the total
+    EXPECT_EQ(dgx::test::XlsxRow(rows, 2)[0], "s:Total geral (0 devoluções)");
     EXPECT_NE(PdfText(pdf()).find("Nenhuma devolução encontrada"), std::string::npos);
+}
+
+// Every row of the query, each attributed to its department and client, with the codes as the
+// database holds them (leading zeros included) and the quantities and values as numbers.
+TEST_F(ReportFromScreen, TheXlsxHoldsTheRowsOfTheQueryWithTheirCodesIntact)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* sqlFrom;
+        const char* sqlTo;
+    };
+    for (const Case& c : {Case{"01/03/2024", "31/03/2024", "2024-03-01", "2024-03-31"},
+                          Case{"01/01/2024", "31/12/2024", "2024-01-01", "2024-12-31"}}) {
+        SCOPED_TRACE(c.from);
+        pf::SetReportWindowHook([&](QDialog& w) {
+            auto& preview = dynamic_cast<pf::ReportPreview&>(w);
+            preview.ExportXlsx();
+            return int(QDialog::Accepted);
+        });
+        Enter(pf::Variant(""), [&](TfrmDevGerRel& f) {
+            Criteria(f, c.from, c.to);
+            f.sbtPreview->click();
+        });
+        ASSERT_TRUE(Messages().empty()) << Messages()[0];
+        const QJsonArray sheets = dgx::test::ReadXlsx(data_.filePath(QStringLiteral("export.xlsx")).toStdString());
+        ASSERT_EQ(sheets.size(), 3);
+        const QJsonArray rows = sheets[0].toObject()[QStringLiteral("rows")].toArray();
+        // Department, client, budget, quantity and value of every row, sorted.
+        std::vector<std::string> seen;
+        for (int r = 1; r < rows.size(); ++r) {
+            const std::vector<std::string> row = dgx::test::XlsxRow(rows, r);
+            if (row.size() < 11 || row[0].rfind("s:Total", 0) == 0) continue;  // the blank row and the total
+            seen.push_back(row[0] + " " + row[2] + " " + row[5] + " " + row[9] + " " + row[10]);
+        }
+        std::sort(seen.begin(), seen.end());
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(Server().DatabasePath().c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(h,
+                                     "SELECT 's:' || CDDEPTO || ' s:' || CDCLIENTE || ' s:' || NRORCA || ' n:' || "
+                                     "QTDEVOLVIDA, VRDEVOLVIDO FROM DEVOLUCAO WHERE CDFILIAL = '0001' AND "
+                                     "CDFILIPEDORC = '0001' AND DTENTRSAID BETWEEN ? AND ?",
+                                     -1, &s, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(s, 1, c.sqlFrom, -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, c.sqlTo, -1, SQLITE_STATIC);
+        std::vector<std::string> expected;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            expected.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) + " n:" +
+                               QString::number(sqlite3_column_double(s, 1), 'g', 15).toStdString());
+        sqlite3_finalize(s);
+        sqlite3_close(h);
+        std::sort(expected.begin(), expected.end());
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(seen, expected);
+    }
 }
 
 TEST_F(ReportFromScreen, AMissingDefinitionIsNamedWithItsCodeAndFolder)
@@ -202,9 +268,15 @@ TEST_F(ReportFromScreen, TheEditorsSavedDefinitionIsTheOneTheNextReportUses)
     pf::SetReportWindowHook([&](QDialog& w) {
         if (auto* editor = dynamic_cast<pf::ReportEditor*>(&w)) {
             auto* grid = editor->findChild<QTableWidget*>(QStringLiteral("grdColumns"));
-            // Hide the first column (the shipping date) and put the value first.
-            grid->item(0, 0)->setCheckState(Qt::Unchecked);
-            editor->MoveColumn(grid->rowCount() - 1, -(grid->rowCount() - 1));
+            const auto rowOf = [grid](const char* field) {
+                for (int r = 0; r < grid->rowCount(); ++r)
+                    if (grid->item(r, 1)->text() == QLatin1String(field)) return r;
+                ADD_FAILURE() << "the editor lists no column " << field;
+                return 0;
+            };
+            // Hide the shipping date and put the value first.
+            grid->item(rowOf("DTENTRSAID"), 0)->setCheckState(Qt::Unchecked);
+            editor->MoveColumn(rowOf("VRDEVOLVIDO"), -rowOf("VRDEVOLVIDO"));
             // Departments only, the largest returns first.
             editor->findChild<QCheckBox*>(QStringLiteral("chkGroup_CDCLIENTE"))->setChecked(false);
             auto* sort = editor->findChild<QComboBox*>(QStringLiteral("cmbSort"));

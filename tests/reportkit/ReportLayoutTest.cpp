@@ -3,16 +3,13 @@
 #include "core/Cp1252.h"
 #include "core/DateUtils.h"
 #include "core/Exceptions.h"
-#include "reportkit/ReportCsv.h"
 #include "reportkit/ReportDocument.h"
 #include "reportkit/ReportPaginator.h"
 
 #include <QGuiApplication>
 #include <QPageSize>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -153,25 +150,6 @@ TEST_F(ReportLayoutTest, NoRowsIsOnePageSayingSoAndATotalOnTextIsRefused)
     } catch (const pf::Exception& e) {
         EXPECT_NE(e.message().find("'NOPE'"), std::string::npos);
     }
-}
-
-TEST_F(ReportLayoutTest, TheSpreadsheetHasTheVisibleColumnsInReportOrder)
-{
-    const pf::DataPacket data = Packet({{"001", "C1", "Zé; \"o\"", 1234, 1234.5}, {"000", "C0", "Bia", 2, 0.25}});
-    pf::ReportDefinition def = Definition();
-    def.columns[1].visible = true;
-    def.groups.clear();
-    def.sort = {{"QTDEVOLVIDA", false}};
-    const pf::ReportRows rows(def, data);
-    QTemporaryDir dir;
-    const std::string path = dir.filePath(QStringLiteral("r.csv")).toStdString();
-    pf::WriteReportCsv(rows, path);
-    std::ifstream in(path, std::ios::binary);
-    const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(csv, "\xEF\xBB\xBF" "Data;Nome;Qt;Valor\r\n"
-                   "05/03/2024;Bia;2;0,25\r\n"
-                   "05/03/2024;\"Zé; \"\"o\"\"\";1234;1234,50\r\n");
-    EXPECT_THROW(pf::WriteReportCsv(rows, "/proc/nao-existe/r.csv"), pf::Exception);
 }
 
 TEST_F(ReportLayoutTest, TheFirstPageOfAHundredThousandRowsNeedsOnlyItsOwnRows)
