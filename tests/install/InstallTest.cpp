@@ -28,6 +28,8 @@ const QString kReports = QStringLiteral(DGX_DATADIR "/dgx51200/reports");
 const QString kServerIni = QStringLiteral(DGX_SYSCONFDIR "/dgx51200/appserver.ini");
 const QString kClientIni = QStringLiteral(DGX_SYSCONFDIR "/xdg/dgx51200/client.ini");
 const QString kUnit = QStringLiteral(DGX_UNITDIR "/dgx51200-appserver.service");
+const QString kClientReadme = QStringLiteral(DGX_DATADIR "/doc/dgx51200-client/README.md");
+const QString kServerReadme = QStringLiteral(DGX_DATADIR "/doc/dgx51200-appserver/README.md");
 
 const InstalledTree& Tree()
 {
@@ -158,6 +160,25 @@ TEST(Packages, ServerRunsAsAServiceUnderItsOwnUser)
     EXPECT_TRUE(postinst.contains("dpkg-statoverride --update --add root \"$user\" 0640 " + kServerIni))
         << "the settings file, which may hold a password, is kept from other users";
     EXPECT_EQ(ReadFile(control.path() + "/conffiles").trimmed(), kServerIni);
+}
+
+// A picture an installed README shows is installed where the README's relative link points.
+TEST(Packages, ReadmesShowPicturesTheyShip)
+{
+    const InstalledTree& tree = Tree();
+    const QRegularExpression picture(QStringLiteral(R"(!\[[^\]]*\]\(([^)\s]+)\))"));
+    for (const QString& readme : {kClientReadme, kServerReadme}) {
+        const QString text = ReadFile(tree.Path(readme));
+        ASSERT_FALSE(text.isEmpty()) << readme.toStdString() << " is not installed";
+        for (auto links = picture.globalMatch(text); links.hasNext();) {
+            const QString link = links.next().captured(1);
+            if (link.contains(QStringLiteral("://"))) continue;
+            const QString installed = QDir::cleanPath(QFileInfo(readme).path() + "/" + link);
+            EXPECT_TRUE(QFileInfo(tree.Path(installed)).isFile())
+                << readme.toStdString() << " shows " << link.toStdString() << ", which is not installed at "
+                << installed.toStdString();
+        }
+    }
 }
 
 // The installed programs load our libraries from the installed tree, never from the build.
