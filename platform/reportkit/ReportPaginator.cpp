@@ -25,13 +25,24 @@ ReportPaginator::ReportPaginator(const ReportRows& rows, double pageHeight, doub
 double ReportPaginator::LineHeight(LineKind kind)
 {
     switch (kind) {
-    case LineKind::GroupHeader: return ReportBands::kGroupHeader;
+    case LineKind::GroupHeader:
+    case LineKind::GroupContinued: return ReportBands::kGroupHeader;
     case LineKind::GroupFooter: return ReportBands::kGroupFooter;
     case LineKind::GrandTotal: return ReportBands::kGrandTotal;
     case LineKind::NoRows: return ReportBands::kNoRows;
     case LineKind::Detail: break;
     }
     return ReportBands::kDetail;
+}
+
+std::size_t ReportPaginator::openAround(LineKind kind, std::size_t level) const
+{
+    switch (kind) {
+    case LineKind::Detail: return rows_.GroupFieldCount();
+    case LineKind::GroupFooter: return level + 1;  // its own group, and those around it
+    case LineKind::GroupHeader: return level;      // the groups around the one it opens
+    default: return 0;
+    }
 }
 
 void ReportPaginator::addLine(LineKind kind, std::uint8_t level, std::uint32_t index, double keepWithNext)
@@ -41,6 +52,10 @@ void ReportPaginator::addLine(LineKind kind, std::uint8_t level, std::uint32_t i
     if (pageHasLines && y_ + h + keepWithNext > pageHeight_) {
         pageStarts_.push_back(lines_.size());
         y_ = headerHeight_;
+        for (std::size_t l = 0; l < openAround(kind, level); ++l) {
+            lines_.push_back({LineKind::GroupContinued, static_cast<std::uint8_t>(l), open_[l]});
+            y_ += ReportBands::kGroupHeader;
+        }
     }
     lines_.push_back({kind, level, index});
     y_ += h;

@@ -18,10 +18,12 @@ struct PF_API ReportBands {
 
 // Lays the report's rows out in pages, a step at a time, so that the first pages can be shown
 // while the rest are being laid out. A page is a run of lines: group headings, detail rows,
-// group totals and the report's total. Memory: a few bytes per line, a few per group.
+// group totals and the report's total. A page that begins inside groups begins with their
+// headings again, marked as continued, so that its rows never lose their place. Memory: a few
+// bytes per line, a few per group.
 class PF_API ReportPaginator {
 public:
-    enum class LineKind : std::uint8_t { GroupHeader, Detail, GroupFooter, GrandTotal, NoRows };
+    enum class LineKind : std::uint8_t { GroupHeader, GroupContinued, Detail, GroupFooter, GrandTotal, NoRows };
     struct Line {
         LineKind kind;
         std::uint8_t level;   // of a group heading or total
@@ -56,6 +58,8 @@ public:
 
 private:
     void addLine(LineKind kind, std::uint8_t level, std::uint32_t index, double keepWithNext = 0);
+    // How many levels of groups a line of this kind and level lies within.
+    std::size_t openAround(LineKind kind, std::size_t level) const;
     void openGroup(std::size_t level);
     void closeGroup(std::size_t level);
 

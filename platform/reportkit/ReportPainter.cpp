@@ -122,11 +122,13 @@ void ReportPainter::paintLine(QPainter& p, const ReportPaginator::Line& line, do
                  numeric(d, rows_.ColumnField(c)));
         return;
     }
-    case K::GroupHeader: {
+    case K::GroupHeader:
+    case K::GroupContinued: {
         const std::size_t row = rows_.Row(pages_.GroupAt(line.index).firstPos);
         std::string text = groups[line.level]->caption + ": " + FormatReportValue(d, row, rows_.GroupField(line.level));
         if (rows_.GroupNameField(line.level) >= 0)
             text += " - " + FormatReportValue(d, row, rows_.GroupNameField(line.level));
+        if (line.kind == K::GroupContinued) text += cp(" (continuação)");
         p.setFont(bold_);
         cell(p, line.level * 150.0, y, size_.width() - line.level * 150.0, ReportBands::kGroupHeader, text, false);
         p.setFont(text_);

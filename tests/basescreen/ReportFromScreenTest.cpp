@@ -223,6 +223,31 @@ TEST_F(ReportFromScreen, TheXlsxHoldsTheRowsOfTheQueryWithTheirCodesIntact)
     }
 }
 
+TEST_F(ReportFromScreen, APageThatBeginsInsideAGroupRepeatsItsHeadings)
+{
+    Enter(pf::Variant(""), [](TfrmDevGerRel& f) {
+        Criteria(f, "01/01/2024", "31/12/2024");
+        f.sbtPrint->click();
+    });
+    ASSERT_TRUE(Messages().empty()) << Messages()[0];
+    const std::string text = PdfText(pdf());
+    ASSERT_NE(text.find("Página 2 de"), std::string::npos) << "the report needs more than one page";
+    // Each page after the first begins (below its header's column titles) with the headings of
+    // the groups it continues; a page never begins with a total or a row whose group is unnamed.
+    std::size_t pages = 0, continued = 0;
+    for (auto at = text.find('\f'); at != std::string::npos; at = text.find('\f', at + 1)) {
+        const std::size_t titles = text.find("Valor (R$)", at);
+        if (titles == std::string::npos) break;
+        const std::size_t lineEnd = text.find('\n', text.find('\n', titles) + 1);
+        const std::string firstLine = text.substr(text.find('\n', titles) + 1, lineEnd - text.find('\n', titles) - 1);
+        ++pages;
+        if (firstLine.find("(continuação)") != std::string::npos) ++continued;
+        EXPECT_EQ(firstLine.find("Total de"), std::string::npos) << firstLine;
+    }
+    EXPECT_GT(pages, 0u);
+    EXPECT_GT(continued, 0u);
+}
+
 TEST_F(ReportFromScreen, AMissingDefinitionIsNamedWithItsCodeAndFolder)
 {
     QTemporaryDir empty;

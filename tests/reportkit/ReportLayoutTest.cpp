@@ -86,6 +86,7 @@ TEST_F(ReportLayoutTest, GroupsComeInOrderWithTheirTotalsAndTheReportsTotal)
     for (std::size_t i = first; i < end; ++i) {
         const auto& l = pages.LineAt(i);
         switch (l.kind) {
+        case K::GroupContinued: seen << "C" << int(l.level) << " "; break;
         case K::GroupHeader: seen << "H" << int(l.level) << ":" << data.Text(rows.Row(pages.GroupAt(l.index).firstPos), rows.GroupField(l.level)) << " "; break;
         case K::Detail: seen << "D" << data.Text(rows.Row(l.index), 4) << " "; break;
         case K::GroupFooter: seen << "F" << int(l.level) << "=" << pages.GroupTotal(l.index, 1) << "/" << pages.GroupTotal(l.index, 2) << " "; break;
@@ -126,6 +127,47 @@ TEST_F(ReportLayoutTest, PagesAreTheSameWhateverTheStepAndTheFirstComesBeforeThe
         EXPECT_LE(used, height) << "page " << p << " overflows";
         EXPECT_NE(whole.LineAt(end - 1).kind, K::GroupHeader) << "a heading ends page " << p;
     }
+}
+
+TEST_F(ReportLayoutTest, APageThatBeginsInsideGroupsBeginsWithTheirHeadingsContinued)
+{
+    std::vector<Row> many;
+    for (int i = 0; i < 600; ++i) many.push_back({i < 300 ? "001" : "002", i % 100 < 60 ? "C1" : "C2", "N", i, 1.0});
+    const pf::DataPacket data = Packet(many);
+    const pf::ReportDefinition def = Definition();
+    const pf::ReportRows rows(def, data);
+    const double height = 6000, header = 1500;
+    pf::ReportPaginator pages(rows, height, header);
+    ASSERT_TRUE(pages.Step(many.size()));
+    ASSERT_GT(pages.PageCount(), 5);
+    // The groups open where each page begins, followed through every line of the report.
+    std::vector<std::uint32_t> open;
+    int continuedPages = 0;
+    for (int p = 0; p < pages.PageCount(); ++p) {
+        const auto [first, end] = pages.PageLines(p);
+        std::size_t i = first;
+        for (std::size_t l = 0; l < open.size(); ++l, ++i) {
+            ASSERT_LT(i, end);
+            EXPECT_EQ(pages.LineAt(i).kind, K::GroupContinued) << "page " << p << " line " << i - first;
+            EXPECT_EQ(pages.LineAt(i).level, l) << "page " << p;
+            EXPECT_EQ(pages.LineAt(i).index, open[l]) << "page " << p;
+        }
+        continuedPages += open.empty() ? 0 : 1;
+        double used = header;
+        for (std::size_t j = first; j < end; ++j) used += pf::ReportPaginator::LineHeight(pages.LineAt(j).kind);
+        EXPECT_LE(used, height) << "page " << p << " overflows with its repeated headings";
+        for (; i < end; ++i) {
+            const auto& line = pages.LineAt(i);
+            EXPECT_NE(line.kind, K::GroupContinued) << "a repeated heading inside page " << p;
+            if (line.kind == K::GroupHeader) {
+                open.resize(line.level);
+                open.push_back(line.index);
+            } else if (line.kind == K::GroupFooter) {
+                open.resize(line.level);
+            }
+        }
+    }
+    EXPECT_GT(continuedPages, 3);
 }
 
 TEST_F(ReportLayoutTest, NoRowsIsOnePageSayingSoAndATotalOnTextIsRefused)
