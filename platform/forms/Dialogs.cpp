@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 
@@ -201,6 +203,12 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
     layout->addWidget(new QLabel(toQString(prompt), &dialog));
     auto* edit = new QLineEdit(toQString(value), &dialog);
     edit->setValidator(new Cp1252Validator(edit));
+    // The value given is a suggestion: typing replaces it rather than appending to it.
+    edit->selectAll();
+    // Wide enough for a title of 60 characters, and for the caption the window shows.
+    const QFontMetrics metrics(edit->font());
+    edit->setMinimumWidth(metrics.horizontalAdvance(QString(62, QLatin1Char('a'))));
+    dialog.setMinimumWidth(std::max(edit->minimumWidth(), metrics.horizontalAdvance(toQString(caption)) + 120));
     layout->addWidget(edit);
     auto* buttons = new QDialogButtonBox(&dialog);
     QPushButton* ok = buttons->addButton(toQString(cp("OK")), QDialogButtonBox::AcceptRole);

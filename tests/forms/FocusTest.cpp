@@ -2,6 +2,7 @@
 #include "FormsTestSupport.h"
 #include "StandardLayout.h"
 
+#include "core/Cp1252.h"
 #include "core/Exceptions.h"
 #include "forms/Dialogs.h"
 #include "forms/Edit.h"
@@ -9,6 +10,10 @@
 #include "forms/RadioButton.h"
 #include "forms/SpeedButton.h"
 
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -189,3 +194,29 @@ TEST_F(FocusTest, ExceptionInAnExitHandlerIsReportedAndTheMoveCompletes)
 }
 
 }  // namespace
+
+// The value InputQuery comes with is a suggestion: typing replaces it, and the box is wide
+// enough for a title of 60 characters.
+TEST_F(FocusTest, InputQuerySuggestsItsValueSoThatTypingReplacesIt)
+{
+    pf::DialogTestHooks::AnswerAll(std::nullopt);  // the real box, waiting for keys
+    int width = 0, wanted = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* edit = w->isVisible() && qobject_cast<QDialog*>(w) ? w->findChild<QLineEdit*>() : nullptr;
+            if (!edit) continue;
+            poll.stop();
+            width = edit->width();
+            wanted = QFontMetrics(edit->font()).horizontalAdvance(QString(60, QLatin1Char('a')));
+            QTest::keyClicks(edit, QStringLiteral("So vendas 2024"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            return;
+        }
+    });
+    poll.start(5);
+    std::string title = pf::cp("Devoluções por departamento");
+    ASSERT_TRUE(pf::InputQuery(pf::cp("Título do relatório"), pf::cp("Novo título:"), title));
+    EXPECT_EQ(title, "So vendas 2024");
+    EXPECT_GE(width, wanted);
+}
