@@ -1,6 +1,6 @@
 #include "module/RdmDevolucao.h"
 
-#include "module/MethodReply.h"
+#include "module/Replies.h"
 #include "module/PacketEncoder.h"
 #include "module/PacketLayouts.h"
 #include "module/ReportService.h"
@@ -28,20 +28,6 @@ struct RdmDevolucao::Method {
 };
 
 namespace {
-
-Response Refused(std::string message)
-{
-    Response r;
-    r.ok = false;
-    r.errorMessage = std::move(message);
-    return r;
-}
-
-// The method's own refusal: the call worked, the reply says no.
-Response Rejected(std::string message)
-{
-    return MethodReply(false, Variant(std::move(message)));
-}
 
 std::string Shown(const std::string& cp1252)
 {
@@ -90,25 +76,27 @@ Response RdmDevolucao::Call(const pf::wire::CallRequest& call, const PieceSender
             return CallReport(*db_, call);
         } catch (const DbError& e) {
             Drop();
-            return Rejected(pf::cp("Falha ao ler as devoluções no banco de dados: ") + pf::fromUtf8Lossy(e.what()));
+            return MethodRefusal(pf::cp("Falha ao ler as devoluções no banco de dados: ") +
+                                 pf::fromUtf8Lossy(e.what()));
         } catch (const std::exception& e) {
-            return Rejected(pf::cp("Falha interna do servidor ao ler as devoluções: ") + pf::fromUtf8Lossy(e.what()));
+            return MethodRefusal(pf::cp("Falha interna do servidor ao ler as devoluções: ") +
+                                 pf::fromUtf8Lossy(e.what()));
         }
     }
     for (const Method& m : kMethods) {
         if (call.method != m.name) continue;
         if (static_cast<int>(call.args.size()) != m.arguments)
-            return Refused(pf::cp("O método ") + m.name + pf::cp(" espera ") +
-                           (m.arguments ? pf::cp("1 argumento (texto)") : pf::cp("nenhum argumento")) +
-                           pf::cp(" e recebeu ") + std::to_string(call.args.size()) + ".");
+            return ProtocolFailure(pf::cp("O método ") + m.name + pf::cp(" espera ") +
+                                   (m.arguments ? pf::cp("1 argumento (texto)") : pf::cp("nenhum argumento")) +
+                                   pf::cp(" e recebeu ") + std::to_string(call.args.size()) + ".");
         for (const Variant& a : call.args)
             if (a.kind() != Variant::Kind::Text)
-                return Refused(pf::cp("O argumento de ") + m.name + pf::cp(" deve ser texto e veio como ") +
-                               pf::cp(pf::KindName(a.kind())) + ".");
+                return ProtocolFailure(pf::cp("O argumento de ") + m.name + pf::cp(" deve ser texto e veio como ") +
+                                       pf::cp(pf::KindName(a.kind())) + ".");
         return Run(m, call, pieces);
     }
-    return Refused(pf::cp("Método desconhecido \"") + Shown(call.method) + pf::cp("\" em ") + kServerName +
-                   pf::cp("; os métodos são getVd_Filial, getFiliPesq, GetCliePesq, GetDepPesq e GetRelDevolucao."));
+    return ProtocolFailure(pf::cp("Método desconhecido \"") + Shown(call.method) + pf::cp("\" em ") + kServerName +
+                           pf::cp("; os métodos são getVd_Filial, getFiliPesq, GetCliePesq, GetDepPesq e GetRelDevolucao."));
 }
 
 void RdmDevolucao::Drop()
@@ -148,20 +136,20 @@ Response RdmDevolucao::Run(const Method& m, const pf::wire::CallRequest& call, c
         query.Reset();
         Response r;
         if (rows.piecesRows) r.packetRows = rows.piecesRows;
-        else r = MethodReply(true, Variant(pf::Blob{std::move(rows.packet)}));
+        else r = MethodPacket(pf::Blob{std::move(rows.packet)});
         if (m.byReference) r.byRef = call.args;
         return r;
     } catch (const ReplyTooLarge&) {
-        return ReplyOverLimit(pieces->maxBytes);
+        return ProtocolFailure(OverFrameLimit(pieces->maxBytes));
     } catch (const DbError& e) {
         Drop();
-        return Rejected(pf::cp("Falha ao ler ") + pf::cp(m.what) + pf::cp(" no banco de dados: ") +
-                        pf::fromUtf8Lossy(e.what()));
+        return MethodRefusal(pf::cp("Falha ao ler ") + pf::cp(m.what) + pf::cp(" no banco de dados: ") +
+                             pf::fromUtf8Lossy(e.what()));
     } catch (const pf::Exception& e) {
-        return Rejected(pf::cp("Dados inválidos no banco ao ler ") + pf::cp(m.what) + ": " + e.message());
+        return MethodRefusal(pf::cp("Dados inválidos no banco ao ler ") + pf::cp(m.what) + ": " + e.message());
     } catch (const std::exception& e) {
-        return Rejected(pf::cp("Falha interna do servidor ao ler ") + pf::cp(m.what) + ": " +
-                        pf::fromUtf8Lossy(e.what()));
+        return MethodRefusal(pf::cp("Falha interna do servidor ao ler ") + pf::cp(m.what) + ": " +
+                             pf::fromUtf8Lossy(e.what()));
     }
 }
 

@@ -1,45 +1,33 @@
 #include "module/ReportService.h"
 
-#include "module/MethodReply.h"
+#include "module/Replies.h"
 #include "module/ReportCriteria.h"
 #include "module/ReportQuery.h"
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 
 namespace appserver {
-namespace {
 
 using pf::Variant;
 using pf::wire::Response;
-
-Response Failed(const std::string& utf8)
-{
-    Response r;
-    r.ok = false;
-    r.errorMessage = pf::cp(utf8);
-    return r;
-}
-
-}  // namespace
 
 Response CallReport(Connection& db, const pf::wire::CallRequest& call)
 {
     const auto& a = call.args;
     if (a.size() != 3 || a[0].kind() != Variant::Kind::Text || a[1].kind() != Variant::Kind::Array ||
         a[2].kind() != Variant::Kind::Array)
-        return Failed(std::string("O método ") + kReportMethod +
-                      " espera 3 argumentos: o código do relatório (texto), os parâmetros ([nome, valor], ...) "
-                      "e a ordem ([campo, descendente], ...).");
+        return ProtocolFailure(pf::cp(std::string("O método ") + kReportMethod +
+                                      " espera 3 argumentos: o código do relatório (texto), os parâmetros "
+                                      "([nome, valor], ...) e a ordem ([campo, descendente], ...)."));
     if (a[0].asText() != kReturnsReportCode)
-        return MethodReply(false, Variant(pf::cp("O servidor não tem os dados do relatório \"") +
-                                          a[0].asText().substr(0, 40) +
-                                          pf::cp("\"; este método atende o relatório DGX512.")));
+        return MethodRefusal(pf::cp("O servidor não tem os dados do relatório \"") + a[0].asText().substr(0, 40) +
+                             pf::cp("\"; este método atende o relatório DGX512."));
     try {
         const ReportCriteria criteria = ReadReportCriteria(a[1].asArray());
         const std::vector<SortKey> order = ReadSortKeys(a[2].asArray());
-        return MethodReply(true, Variant(pf::Blob{RunReturnsReport(db, criteria, order)}));
+        return MethodPacket(pf::Blob{RunReturnsReport(db, criteria, order)});
     } catch (const pf::Exception& e) {
-        return MethodReply(false, Variant(e.message()));
+        return MethodRefusal(e.message());
     }
 }
 

@@ -1,7 +1,7 @@
 #include "network/ClientSession.h"
 
 #include "Log.h"
-#include "module/MethodReply.h"
+#include "module/Replies.h"
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 
@@ -172,10 +172,7 @@ void ClientSession::RefusePlain(const std::string& message)
     char discard[4096];
     while (::recv(pendingFd_, discard, sizeof discard, MSG_DONTWAIT) > 0) {
     }
-    pf::wire::Response refusal;
-    refusal.ok = false;
-    refusal.errorMessage = message;
-    const std::string frame = pf::wire::EncodeResponseFrame(refusal, limits_.maxFrameBytes);
+    const std::string frame = pf::wire::EncodeResponseFrame(ProtocolFailure(message), limits_.maxFrameBytes);
     (void)::send(pendingFd_, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     ::shutdown(pendingFd_, SHUT_WR);
     Close("TLS required", false);
@@ -185,14 +182,12 @@ bool ClientSession::Admitted(const pf::wire::Request& request)
 {
     const auto* open = std::get_if<pf::wire::OpenRequest>(&request);
     if (!open || !limits_.admission->TokenRequired() || limits_.admission->Accepts(open->token)) return true;
-    pf::wire::Response refusal;
-    refusal.ok = false;
-    refusal.errorMessage = open->token.empty()
-                               ? pf::cp("Acesso negado: este servidor exige um token de cliente; configure "
-                                        "[server] token no client.ini.")
-                               : pf::cp("Acesso negado: o token de cliente não é aceito por este servidor; "
-                                        "verifique [server] token no client.ini.");
-    Send(refusal, open->token.empty() ? "open without a token" : "open with an unknown token");
+    Send(ProtocolFailure(open->token.empty()
+                             ? pf::cp("Acesso negado: este servidor exige um token de cliente; configure "
+                                      "[server] token no client.ini.")
+                             : pf::cp("Acesso negado: o token de cliente não é aceito por este servidor; "
+                                      "verifique [server] token no client.ini.")),
+         open->token.empty() ? "open without a token" : "open with an unknown token");
     Close("no valid client token", true);
     return false;
 }
@@ -232,10 +227,8 @@ void ClientSession::Process()
         try {
             request = pf::wire::DecodeRequest(*payload);
         } catch (const std::exception& e) {
-            pf::wire::Response refusal;
-            refusal.ok = false;
-            refusal.errorMessage = pf::cp("Pedido ilegível: ") + pf::ExceptionMessage(std::current_exception());
-            Send(refusal, "unreadable request");
+            Send(ProtocolFailure(pf::cp("Pedido ilegível: ") + pf::ExceptionMessage(std::current_exception())),
+                 "unreadable request");
             Close("unreadable request", true);
             return;
         }
@@ -266,7 +259,7 @@ void ClientSession::Send(const pf::wire::Response& response, const std::string& 
         frame = pf::wire::EncodeResponseFrame(response, limits_.maxFrameBytes);
     } catch (const pf::Exception& e) {
         LogLine("refused " + peer_ + " " + described() + ": reply over max_frame_bytes");
-        frame = pf::wire::Frame(pf::wire::EncodeResponse(ReplyOverLimit(limits_.maxFrameBytes)), limits_.maxFrameBytes);
+        frame = pf::wire::Frame(pf::wire::EncodeResponse(ProtocolFailure(OverFrameLimit(limits_.maxFrameBytes))), limits_.maxFrameBytes);
     }
     Write(frame.data(), frame.size());
 }

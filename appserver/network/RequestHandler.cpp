@@ -1,17 +1,10 @@
 #include "network/RequestHandler.h"
 
 #include "core/Cp1252.h"
+#include "module/Replies.h"
 
 namespace appserver {
 namespace {
-
-pf::wire::Response Refused(std::string message)
-{
-    pf::wire::Response r;
-    r.ok = false;
-    r.errorMessage = std::move(message);
-    return r;
-}
 
 // A text holding a NUL is no code, no list and no name: PostgreSQL's driver would end it at
 // the NUL and find what its first part names.
@@ -30,27 +23,27 @@ pf::wire::Response RequestHandler::Handle(const pf::wire::Request& request, cons
 {
     if (auto open = std::get_if<pf::wire::OpenRequest>(&request)) {
         if (open->version < pf::wire::kOldestProtocolVersion || open->version > pf::wire::kProtocolVersion)
-            return Refused(pf::cp("Versão de protocolo ") + std::to_string(open->version) +
-                           pf::cp(" não suportada; este servidor fala as versões ") +
-                           std::to_string(pf::wire::kOldestProtocolVersion) + " a " +
-                           std::to_string(pf::wire::kProtocolVersion) + ".");
+            return ProtocolFailure(pf::cp("Versão de protocolo ") + std::to_string(open->version) +
+                                   pf::cp(" não suportada; este servidor fala as versões ") +
+                                   std::to_string(pf::wire::kOldestProtocolVersion) + " a " +
+                                   std::to_string(pf::wire::kProtocolVersion) + ".");
         if (open->serverName != RdmDevolucao::kServerName)
-            return Refused(pf::cp("Objeto de servidor desconhecido: \"") +
-                           open->serverName.substr(0, 64) +
-                           pf::cp("\". Este servidor registra apenas \"") + RdmDevolucao::kServerName +
-                           "\".");
+            return ProtocolFailure(pf::cp("Objeto de servidor desconhecido: \"") + open->serverName.substr(0, 64) +
+                                   pf::cp("\". Este servidor registra apenas \"") + RdmDevolucao::kServerName +
+                                   "\".");
         open_ = true;
         takesPieces_ = open->version >= pf::wire::kPiecesProtocolVersion;
         return {};
     }
     if (!open_)
-        return Refused(pf::cp("Nenhum objeto de servidor foi aberto nesta conexão; abra \"") +
-                       RdmDevolucao::kServerName + pf::cp("\" antes de chamar métodos."));
+        return ProtocolFailure(pf::cp("Nenhum objeto de servidor foi aberto nesta conexão; abra \"") +
+                               RdmDevolucao::kServerName + pf::cp("\" antes de chamar métodos."));
     const auto& call = std::get<pf::wire::CallRequest>(request);
     for (std::size_t i = 0; i < call.args.size(); ++i)
         if (HoldsNul(call.args[i]))
-            return Refused(pf::cp("O argumento ") + std::to_string(i + 1) + pf::cp(" de ") + call.method.substr(0, 64) +
-                           pf::cp(" contém o caractere NUL, que nenhum código ou texto do sistema admite."));
+            return ProtocolFailure(pf::cp("O argumento ") + std::to_string(i + 1) + pf::cp(" de ") +
+                                   call.method.substr(0, 64) +
+                                   pf::cp(" contém o caractere NUL, que nenhum código ou texto do sistema admite."));
     return module_.Call(call, takesPieces_ ? pieces : nullptr);
 }
 

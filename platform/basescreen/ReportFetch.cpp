@@ -12,9 +12,8 @@ namespace pf {
 DataPacket FetchReportRows(const ReportDefinition& def, const TParams& params)
 {
     if (def.source.serverName.empty() || def.source.method.empty())
-        MensErro(cp("A definição do relatório '") + def.code +
-                     cp("' não informa de onde vêm os dados (chave 'source' com 'server' e 'method')."),
-                 true);
+        MensErroAbort(cp("A definição do relatório '") + def.code +
+                      cp("' não informa de onde vêm os dados (chave 'source' com 'server' e 'method')."));
     std::vector<Variant> pairs;
     for (const TParam& p : params) pairs.push_back(Variant(std::vector<Variant>{Variant(p.Name()), p.Value()}));
     std::vector<Variant> order;
@@ -32,15 +31,14 @@ DataPacket FetchReportRows(const ReportDefinition& def, const TParams& params)
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& e) {
-        MensErro(cp("Não foi possível obter os dados do relatório '") + def.code + "': " + e.message(), true);
+        MensErroAbort(cp("Não foi possível obter os dados do relatório '") + def.code + "': " + e.message());
     }
     const Variant packet = CheckResultServ(std::move(reply), true, 0);
     try {
         return DataPacket::Of(packet.asBytes());
     } catch (const Exception& e) {
-        MensErro(cp("Os dados do relatório '") + def.code + cp("' chegaram danificados: ") + e.message(), true);
+        MensErroAbort(cp("Os dados do relatório '") + def.code + cp("' chegaram danificados: ") + e.message());
     }
-    throw EAbort();
 }
 
 }  // namespace pf

@@ -152,26 +152,10 @@ void TfrmDadosGerRel::FormClose(TComponent*, TCloseAction& action) { action = TC
 void TfrmDadosGerRel::reloadDefinition()
 {
     // Looked for anew: the editor may have saved the user's own copy since.
-    std::optional<std::string> found;
-    try {
-        found = FindUserOrInstalledDefinition(lblCodRel->Caption());
-    } catch (const Exception& e) {
-        MensErro(e.message(), true);
-    }
-    if (!found) {
-        std::string dir;
-        try {
-            dir = ReportDirectory();
-        } catch (const Exception& e) {
-            MensErro(e.message(), true);
-        }
-        MensErro(formatMessage(msgPadrao->Msg("Arq_Rel_Err"), {lblCodRel->Caption(), dir}), true);
-    }
-    try {
-        rpddPadrao->SetDefinition(LoadReportDefinition(*found));
-    } catch (const Exception& e) {
-        MensErro(e.message(), true);
-    }
+    const std::optional<std::string> found = FindUserOrInstalledDefinition(lblCodRel->Caption());
+    if (!found)
+        MensErroAbort(formatMessage(msgPadrao->Msg("Arq_Rel_Err"), {lblCodRel->Caption(), ReportDirectory()}));
+    rpddPadrao->SetDefinition(LoadReportDefinition(*found));
     reportPath_ = *found;
 }
 
@@ -182,9 +166,8 @@ void TfrmDadosGerRel::runReportAction(ReportAction action)
     try {
         params = rpddPadrao->GetQueryParams();
     } catch (const Exception& e) {
-        MensErro(cp("Não foi possível preencher os parâmetros do relatório '") + rpddPadrao->ReportCode() +
-                     "': " + e.message() + cp(" Verifique a definição do relatório."),
-                 true);
+        MensErroAbort(cp("Não foi possível preencher os parâmetros do relatório '") + rpddPadrao->ReportCode() +
+                      "': " + e.message() + cp(" Verifique a definição do relatório."));
     }
     const ReportDefinition def = rpddPadrao->Definition();
     QPrinter& printer = SessionPrinter();
@@ -194,31 +177,26 @@ void TfrmDadosGerRel::runReportAction(ReportAction action)
     progress.Say(cp("Buscando os dados do relatório no servidor de aplicação..."));
     auto data = std::make_shared<const DataPacket>(FetchReportRows(def, params));
     const ReportHeader header = makeHeader(def, params, *data, lblCodTela->Caption());
-    std::unique_ptr<ReportDocument> document;
-    try {
-        document = std::make_unique<ReportDocument>(def, data, header, printer.pageLayout());
-    } catch (const Exception& e) {
-        MensErro(e.message(), true);
-    }
+    ReportDocument document(def, data, header, printer.pageLayout());
 
     progress.Say(cp("Montando as páginas do relatório..."));
     const bool wholeReport = action == ReportAction::Print;
-    while (wholeReport ? !document->Done() : document->PageCount() < 1) {
-        document->LayOut(kLayoutStep);
-        if (!progress.Step(document->RowsLaidOut(), document->RowCount())) return;
+    while (wholeReport ? !document.Done() : document.PageCount() < 1) {
+        document.LayOut(kLayoutStep);
+        if (!progress.Step(document.RowsLaidOut(), document.RowCount())) return;
     }
     switch (action) {
     case ReportAction::Preview: {
         progress.Close();
-        ReportPreview preview(*document, this);
+        ReportPreview preview(document, this);
         RunReportWindow(preview);
         return;
     }
     case ReportAction::Print:
         progress.Say(cp("Imprimindo o relatório..."));
-        if (!document->Print(printer, [&](int done, int pages) { return progress.Step(done, pages); }) &&
+        if (!document.Print(printer, [&](int done, int pages) { return progress.Step(done, pages); }) &&
             !progress.Cancelled())
-            MensErro(cp("Não foi possível imprimir o relatório. Verifique a impressora escolhida."), true);
+            MensErroAbort(cp("Não foi possível imprimir o relatório. Verifique a impressora escolhida."));
         return;
     case ReportAction::Edit: {
         progress.Close();
@@ -253,13 +231,8 @@ void TfrmDadosGerRel::sbtSalvarComoClick(TComponent*)
     reloadDefinition();
     std::string title = rpddPadrao->Definition().title;
     if (!InputQuery(msgPadrao->Msg("NovoCaption"), msgPadrao->Msg("NovoPrompt"), title)) return;
-    if (EmptyString(title)) MensErro(cp("O título do relatório deve ser informado."), true);
-    std::string saved;
-    try {
-        saved = SaveReportCopy(reportPath_, std::string(TrimBlanks(title)), UserReportDirectory());
-    } catch (const Exception& e) {
-        MensErro(e.message(), true);
-    }
+    if (EmptyString(title)) MensErroAbort(cp("O título do relatório deve ser informado."));
+    const std::string saved = SaveReportCopy(reportPath_, std::string(TrimBlanks(title)), UserReportDirectory());
     ShowMessage(cp("Cópia do relatório gravada em '") + saved + "'.");
 }
 

@@ -46,7 +46,11 @@ public:
     // A closed report screen is released; it is never kept hidden.
     void FormClose(TComponent* sender, TCloseAction& action);
     // The report actions: gather the query parameters through rpddPadrao, fetch the rows from
-    // the application server and preview, print, or open the definition editor.
+    // the application server and preview, print, or open the definition editor. These and
+    // sbtSalvarComoClick run as event handlers, inside pf::Dispatch: a failure they do not word
+    // themselves (a setting, a definition that cannot be read, rows the definition does not fit,
+    // a copy that cannot be written) goes on to it, which shows its message once and ends the
+    // action; the screen is left as it was, ready for the next one.
     void sbtPreviewClick(TComponent* sender);
     void sbtPrintClick(TComponent* sender);
     void sbtReportEditClick(TComponent* sender);

@@ -97,7 +97,7 @@ void TDateEditPlus::CheckValidDate()
     } catch (const Exception&) {
         // A field that cannot take the focus now (its form hidden) still refuses its date.
     }
-    MensErro(cp("Data inválida: ") + shown + ".", true);
+    MensErroAbort(cp("Data inválida: ") + shown + ".");
 }
 
 void TDateEditPlus::SetValidDateColor(TColor color)

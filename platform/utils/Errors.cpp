@@ -5,10 +5,16 @@
 
 namespace pf {
 
-void MensErro(const std::string& text, bool abort)
+void MensErroAbort(const std::string& text)
 {
     ShowError(text);
-    if (abort) Abort();
+    Abort();
+}
+
+void MensErro(const std::string& text, bool abort)
+{
+    if (abort) MensErroAbort(text);
+    ShowError(text);
 }
 
 }  // namespace pf

@@ -29,10 +29,8 @@ void TNetConnection::Open()
         if (throwException_) throw;
         // The connection's message already names host and port and what to do; add only where
         // those settings come from.
-        MensErro(e.message() +
-                     cp("\n\nO endereço e a porta vêm de DGX_SERVER_HOST e DGX_SERVER_PORT, ou do arquivo client.ini."),
-                 false);
-        Abort();
+        MensErroAbort(e.message() + cp("\n\nO endereço e a porta vêm de DGX_SERVER_HOST e DGX_SERVER_PORT, ou do "
+                                       "arquivo client.ini."));
     }
 }
 

@@ -39,7 +39,8 @@ Variant CheckResultServ(const Variant& reply, bool raise, int number)
 Variant CheckResultServ(Variant&& reply, bool raise, int /*number*/)
 {
     if (auto message = refusal(reply)) {
-        MensErro(*message, raise);
+        if (raise) MensErroAbort(*message);
+        MensErro(*message, false);
         return Variant();
     }
     return std::move(reply.asArray()[1]);

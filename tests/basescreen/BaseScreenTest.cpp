@@ -335,6 +335,74 @@ TEST_F(BaseScreenTest, AGuardWithoutItsFlagIsReportedByNameAndTheScreenStaysUsab
     EXPECT_EQ(errors().size(), 1u);
 }
 
+// What goes wrong once the screen is open is found when an action starts: it is told in one
+// message, the action ends there without a word more and without a report window, and once the
+// cause is gone the same screen runs the next action.
+TEST_F(BaseScreenTest, AFailureAtAnActionIsToldOnceAndTheScreenRunsTheNextOne)
+{
+    installShippedDefinition();
+    TfrmTeste& f = create();
+    f.fill = [](pf::TParams& p, bool&) { fillBranch(p); };
+    const std::string dir = reportDir();
+    const QByteArray dataHome = data.path().toUtf8();
+    const QString notAFolder = config.filePath(QStringLiteral("um-arquivo"));
+    std::ofstream(notAFolder.toStdString()) << "x";
+    const auto shippedWith = [](const std::string& from, const std::string& to) {
+        QFile shipped(QStringLiteral(DGX_REPORTS_SOURCE_DIR "/DGX512.json"));
+        EXPECT_TRUE(shipped.open(QIODevice::ReadOnly));
+        std::string json = shipped.readAll().toStdString();
+        const auto at = json.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? json : json.replace(at, from.size(), to);
+    };
+    struct Case {
+        const char* label;
+        std::function<void()> breakIt;
+        pf::TButtonFlat* pf::TfrmDadosGerRel::*button;
+        std::string error;  // UTF-8, a part of the one message shown
+    };
+    const Case cases[] = {
+        {"definition gone", [&] { QFile::remove(QString::fromStdString(definitionPath())); },
+         &pf::TfrmDadosGerRel::sbtPreview,
+         "O arquivo contendo a definição do relatório de código 'DGX512' não foi encontrado no diretório '" + dir +
+             "'."},
+        {"definition malformed", [&] { writeDefinition(R"({"code": "DGX512", "params": [)"); },
+         &pf::TfrmDadosGerRel::sbtReportEdit, "Definição de relatório '" + dir + "/DGX512.json'"},
+        {"report folder setting blank", [] { qputenv("DGX_REPORT_DIR", "   "); }, &pf::TfrmDadosGerRel::sbtPrint,
+         "Configuração inválida: DGX_REPORT_DIR"},
+        {"a column the rows lack",
+         [&] { writeDefinition(shippedWith(R"({"field": "NRORCA")", R"({"field": "NAOEXISTE")")); },
+         &pf::TfrmDadosGerRel::sbtPreview, "O campo 'NAOEXISTE' da definição do relatório não existe nos dados"},
+        {"user folder cannot be made",
+         [&] {
+             qputenv("XDG_DATA_HOME", notAFolder.toUtf8());
+             pf::DialogTestHooks::AnswerNext(pf::DialogAnswer{pf::mrOk, "Cópia", false});
+         },
+         &pf::TfrmDadosGerRel::sbtSalvarComo, "Não foi possível criar a pasta de relatórios do usuário"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        pf::DialogTestHooks::Record();
+        previews.clear();
+        c.breakIt();
+        (f.*c.button)->click();
+        EXPECT_TRUE(previews.empty());
+        const auto shown = errors();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(pf::toUtf8(shown[0].text).find(c.error), std::string::npos) << pf::toUtf8(shown[0].text);
+        EXPECT_EQ(pf::DialogTestHooks::Shown().back().text, shown[0].text);  // nothing after it
+        for (pf::TButtonFlat* b : buttons()) EXPECT_TRUE(b->Enabled()) << b->Name();
+
+        installShippedDefinition();
+        qputenv("DGX_REPORT_DIR", reports.path().toUtf8());
+        qputenv("XDG_DATA_HOME", dataHome);
+        f.sbtPreview->click();
+        ASSERT_EQ(previews.size(), 1u);
+        EXPECT_GT(previews[0].rows, 0u);
+        EXPECT_EQ(errors().size(), 1u);
+    }
+}
+
 TEST_F(BaseScreenTest, CancelFromTheEventEndsTheActionSilently)
 {
     installShippedDefinition();

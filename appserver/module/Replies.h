@@ -1,0 +1,62 @@
+#pragma once
+#include "core/Cp1252.h"
+#include "core/Variant.h"
+#include "core/Wire.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The replies a call can get. Each kind is built here and nowhere else, so that it has one
+// shape on the wire whichever part of the server sends it.
+namespace appserver {
+
+namespace detail {
+inline pf::wire::Response MethodPair(bool accepted, pf::Variant value)
+{
+    // Moved in: built from a braced list the value would be copied, and a packet may be
+    // megabytes.
+    std::vector<pf::Variant> pair;
+    pair.reserve(2);
+    pair.emplace_back(accepted);
+    pair.push_back(std::move(value));
+    pf::wire::Response r;
+    r.result = pf::Variant(std::move(pair));
+    return r;
+}
+}  // namespace detail
+
+// The method answered: [true, data packet].
+inline pf::wire::Response MethodPacket(pf::Blob packet)
+{
+    return detail::MethodPair(true, pf::Variant(std::move(packet)));
+}
+
+// The method ran and says no, [false, message]: the call itself worked, and the client shows the
+// message to the user as the reason the operation ends. Windows-1252.
+inline pf::wire::Response MethodRefusal(std::string message)
+{
+    return detail::MethodPair(false, pf::Variant(std::move(message)));
+}
+
+// The call could not be taken (an unsupported protocol, no object open, an unknown method,
+// arguments of the wrong number or kind, a request that cannot be read, no valid token, a reply
+// over the frame limit): ok=false with the message, which the client's connection raises as
+// the call's failure. Windows-1252.
+inline pf::wire::Response ProtocolFailure(std::string message)
+{
+    pf::wire::Response r;
+    r.ok = false;
+    r.errorMessage = std::move(message);
+    return r;
+}
+
+// Why a reply over the server's frame limit was not sent: the client hears it instead of waiting.
+inline std::string OverFrameLimit(std::uint32_t maxFrameBytes)
+{
+    return pf::cp("A resposta excede o limite de ") + std::to_string(maxFrameBytes) +
+           pf::cp(" bytes do servidor (max_frame_bytes).");
+}
+
+}  // namespace appserver
