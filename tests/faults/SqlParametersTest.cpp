@@ -1,16 +1,16 @@
 // A code is only ever a value: rows whose codes and names are made of SQL are planted in the
 // database, and each method finds exactly them, as a plain value would, and changes nothing.
 #include "ServerProcess.h"
+#include "TestPostgres.h"
 #include "database/SqliteDatabase.h"
 #include "WireClient.h"
 #include "core/Cp1252.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 
+using dgx::test::TestPostgres;
 using pf::Variant;
 
 namespace {
@@ -150,22 +150,10 @@ TEST_F(SqlParameters, ACodeHoldingANulIsRefusedNotCutShort)
 // The same on PostgreSQL, whose driver takes parameters as C strings; only where one is given.
 TEST(SqlParametersOnPostgres, ACodeHoldingANulIsRefusedNotCutShort)
 {
-    const auto env = [](const char* name) {
-        const char* v = std::getenv(name);
-        return std::string(v ? v : "");
-    };
-    if (env("DGX_TEST_PG_DBNAME").empty()) GTEST_SKIP() << "DGX_TEST_PG_DBNAME is not set";
+    const TestPostgres postgres = TestPostgres::FromEnvironment();
+    if (!postgres.Given()) GTEST_SKIP() << "DGX_TEST_PG_DBNAME is not set";
     dgx::test::ServerProcess server;
-    {
-        std::ofstream file(server.SettingsFile());
-        file << "database=postgresql\n";
-        for (const char* key : {"host", "port", "dbname", "user", "password"}) {
-            std::string upper = key;
-            for (char& c : upper) c = static_cast<char>(std::toupper(c));
-            const std::string value = env(("DGX_TEST_PG_" + upper).c_str());
-            if (!value.empty()) file << "pg_" << key << "=" << value << "\n";
-        }
-    }
+    postgres.WriteSettings(server);
     server.Start();
     WireClient client(server.Host(), server.Port());
     ASSERT_TRUE(client.Open().ok);
