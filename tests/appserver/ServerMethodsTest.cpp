@@ -15,7 +15,7 @@ using pf::Variant;
 
 namespace {
 
-class ServerMethods : public SharedServer<ServerMethods> {
+class ServerMethods : public dgx::test::SharedServer<ServerMethods> {
 protected:
     void SetUp() override { client_ = OpenClient(); }
 

@@ -1,6 +1,7 @@
 // A code is only ever a value: rows whose codes and names are made of SQL are planted in the
 // database, and each method finds exactly them, as a plain value would, and changes nothing.
 #include "ServerProcess.h"
+#include "SharedServer.h"
 #include "TestPostgres.h"
 #include "database/SqliteDatabase.h"
 #include "WireClient.h"
@@ -45,12 +46,11 @@ const Rows kPlantedDepartments = {{"1'--", "%", "Depto %"},
                                   {"1'--", "0'1", "Depto'); DELETE FROM DEPTO;--"}};
 const std::vector<std::string> kPlantedClient = {"F", "123.456.789-09", "C' OR '1'='1", "Cliente'; DELETE FROM CLIENTE; --"};
 
-class SqlParameters : public ::testing::Test {
+class SqlParameters : public dgx::test::SharedServer<SqlParameters> {
 protected:
     static void SetUpTestSuite()
     {
-        server_ = new dgx::test::ServerProcess;
-        server_->Start();
+        SharedServer::SetUpTestSuite();
         auto db = Database();
         for (const auto& b : kPlantedBranches) Insert(*db, "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)", b);
         for (const auto& d : kPlantedDepartments)
@@ -58,14 +58,9 @@ protected:
         Insert(*db, "INSERT INTO CLIENTE (IDTPIJURCLIE, NRINSJURCLIE, CDCLIENTE, NMCLIENTE) VALUES (?, ?, ?, ?)",
                kPlantedClient);
     }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override
     {
-        client_ = std::make_unique<WireClient>(server_->Host(), server_->Port());
+        client_ = Connect();
         ASSERT_TRUE(client_->Open().ok);
     }
 
@@ -95,7 +90,6 @@ protected:
         return AcceptedPacket(client_->Call(method, std::move(args)));
     }
 
-    static inline dgx::test::ServerProcess* server_ = nullptr;
     std::unique_ptr<WireClient> client_;
 };
 
