@@ -23,6 +23,7 @@ using pf::Variant;
 namespace {
 
 using namespace report_test;
+using dgx::test::TestDatabase;
 
 using Rows = std::vector<std::vector<std::string>>;
 

@@ -2,6 +2,7 @@
 // server: what the printed PDF says is read back with pdftotext and checked against the
 // test's own query on the server's database.
 #include "ScreenFixture.h"
+#include "TestDatabase.h"
 
 #include "basescreen/ReportDialogs.h"
 #include "basescreen/ReportEditor.h"
@@ -18,7 +19,6 @@
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 
 #include <fstream>
 
@@ -37,25 +37,6 @@ std::string PdfText(const QString& path)
         return {};
     }
     return p.readAllStandardOutput().toStdString();
-}
-
-// One row of the test's own query on the server's SQLite file, every column as text.
-std::vector<std::string> QueryRow(const std::string& db, const std::string& sql)
-{
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    std::vector<std::string> row;
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(s); ++c) {
-            auto t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-            row.emplace_back(t ? t : "");
-        }
-    else
-        ADD_FAILURE() << sqlite3_errmsg(h) << " in " << sql;
-    sqlite3_finalize(s);
-    sqlite3_close(h);
-    return row;
 }
 
 int Occurrences(const std::string& text, const std::string& word)
@@ -110,11 +91,13 @@ TEST_F(ReportFromScreen, APrintedPdfHoldsTheHeaderTheCriteriaAndTheTotals)
     });
     ASSERT_TRUE(Messages().empty()) << Messages()[0];
     const std::string text = PdfText(pdf());
-    const auto expected = QueryRow(Server().DatabasePath(),
-                                   "SELECT COUNT(*), SUM(QTDEVOLVIDA), SUM(VRDEVOLVIDO), "
-                                   "(SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = '0001') FROM DEVOLUCAO "
-                                   "WHERE CDFILIAL = '0001' AND CDFILIPEDORC = '0001' "
-                                   "AND DTENTRSAID BETWEEN '2024-03-01' AND '2024-03-31'");
+    // The totals of the test's own query on the server's database: one row.
+    const auto expected = dgx::test::TestDatabase(Server().DatabasePath())
+                              .Rows("SELECT COUNT(*), SUM(QTDEVOLVIDA), SUM(VRDEVOLVIDO), "
+                                    "(SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = '0001') FROM DEVOLUCAO "
+                                    "WHERE CDFILIAL = '0001' AND CDFILIPEDORC = '0001' "
+                                    "AND DTENTRSAID BETWEEN '2024-03-01' AND '2024-03-31'")
+                              .at(0);
     ASSERT_EQ(expected.size(), 4u);
     ASSERT_GT(std::stoi(expected[0]), 0);
     for (const std::string& part :

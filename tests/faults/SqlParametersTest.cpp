@@ -2,8 +2,8 @@
 // database, and each method finds exactly them, as a plain value would, and changes nothing.
 #include "ServerProcess.h"
 #include "SharedServer.h"
+#include "TestDatabase.h"
 #include "TestPostgres.h"
-#include "database/SqliteDatabase.h"
 #include "WireClient.h"
 #include "core/Cp1252.h"
 
@@ -51,12 +51,12 @@ protected:
     static void SetUpTestSuite()
     {
         SharedServer::SetUpTestSuite();
-        auto db = Database();
-        for (const auto& b : kPlantedBranches) Insert(*db, "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)", b);
+        dgx::test::TestDatabase db(server_->DatabasePath());
+        for (const auto& b : kPlantedBranches) db.Execute("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)", b);
         for (const auto& d : kPlantedDepartments)
-            Insert(*db, "INSERT INTO DEPARTAMENTO (CDFILIAL, CDDEPTO, NMDEPTO) VALUES (?, ?, ?)", d);
-        Insert(*db, "INSERT INTO CLIENTE (IDTPIJURCLIE, NRINSJURCLIE, CDCLIENTE, NMCLIENTE) VALUES (?, ?, ?, ?)",
-               kPlantedClient);
+            db.Execute("INSERT INTO DEPARTAMENTO (CDFILIAL, CDDEPTO, NMDEPTO) VALUES (?, ?, ?)", d);
+        db.Execute("INSERT INTO CLIENTE (IDTPIJURCLIE, NRINSJURCLIE, CDCLIENTE, NMCLIENTE) VALUES (?, ?, ?, ?)",
+                   kPlantedClient);
     }
     void SetUp() override
     {
@@ -64,26 +64,11 @@ protected:
         ASSERT_TRUE(client_->Open().ok);
     }
 
-    static std::unique_ptr<appserver::Connection> Database()
-    {
-        return appserver::OpenSqlite({server_->DatabasePath(), false, false, 5000});
-    }
-    static void Insert(appserver::Connection& db, const char* sql, const std::vector<std::string>& values)
-    {
-        auto stmt = db.Prepare(sql);
-        for (std::size_t i = 0; i < values.size(); ++i) stmt->BindText(static_cast<int>(i + 1), values[i]);
-        while (stmt->Step()) {
-        }
-    }
     static Rows Counts()
     {
-        auto stmt = Database()->Prepare(
-            "SELECT (SELECT COUNT(*) FROM FILIAL), (SELECT COUNT(*) FROM CLIENTE),"
-            " (SELECT COUNT(*) FROM DEPARTAMENTO), (SELECT COUNT(*) FROM DEVOLUCAO)");
-        Rows rows;
-        while (stmt->Step()) rows.push_back({std::string(stmt->Text(0)), std::string(stmt->Text(1)),
-                                             std::string(stmt->Text(2)), std::string(stmt->Text(3))});
-        return rows;
+        return dgx::test::TestDatabase(server_->DatabasePath())
+            .Rows("SELECT (SELECT COUNT(*) FROM FILIAL), (SELECT COUNT(*) FROM CLIENTE),"
+                  " (SELECT COUNT(*) FROM DEPARTAMENTO), (SELECT COUNT(*) FROM DEVOLUCAO)");
     }
     pf::DataPacket Packet(const char* method, std::vector<Variant> args = {})
     {
