@@ -2,7 +2,7 @@
 // database with extra rows whose codes hold quotes, commas and SQL metacharacters. Every
 // expected result is computed by the test's own query on the server's SQLite file.
 #include "ReportParams.h"
-#include "ServerProcess.h"
+#include "SharedServer.h"
 #include "TestDatabase.h"
 #include "WireClient.h"
 
@@ -23,6 +23,7 @@ using pf::Variant;
 namespace {
 
 using namespace report_test;
+using dgx::test::TestDatabase;
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -44,19 +45,19 @@ std::string Fitted(const std::string& text, std::size_t width)
     return text.size() >= width ? text : std::string(width - text.size(), '0') + text;
 }
 
-class ReportMethod : public ::testing::Test {
+class ReportMethod : public dgx::test::SharedServer<ReportMethod> {
 protected:
     static void SetUpTestSuite()
     {
-        server_ = new dgx::test::ServerProcess;
-        server_->Start();
+        SharedServer::SetUpTestSuite();
         db_ = new TestDatabase(server_->DatabasePath());
         AddHostileRows();
     }
     static void TearDownTestSuite()
     {
         delete db_;
-        delete server_;
+        db_ = nullptr;
+        SharedServer::TearDownTestSuite();
     }
 
     static void AddHostileRows()
@@ -168,12 +169,11 @@ protected:
 
     void SetUp() override
     {
-        client_ = std::make_unique<WireClient>(server_->Host(), server_->Port());
+        client_ = Connect();
         ASSERT_TRUE(client_->Open().ok);
     }
 
     std::unique_ptr<WireClient> client_;
-    static inline dgx::test::ServerProcess* server_ = nullptr;
     static inline TestDatabase* db_ = nullptr;
 };
 

@@ -4,13 +4,12 @@
 #include "ReportParams.h"
 #include "RunProgram.h"
 #include "ServerProcess.h"
+#include "TestPostgres.h"
 #include "WireClient.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 
 // Cases name only what they change; designated initializers leave the rest to its defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -19,12 +18,7 @@ namespace {
 
 using namespace report_test;
 using Rows = std::vector<std::vector<std::string>>;
-
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
+using dgx::test::TestPostgres;
 
 // Every value of every row as text; numbers and dates as their digits.
 Rows RowsOf(const pf::DataPacket& p)
@@ -41,19 +35,11 @@ Rows RowsOf(const pf::DataPacket& p)
 
 TEST(ReportOnPostgres, GivesTheRowsItGivesOnSqlite)
 {
-    if (Env("DGX_TEST_PG_DBNAME").empty()) GTEST_SKIP() << "DGX_TEST_PG_DBNAME is not set";
+    const TestPostgres database = TestPostgres::FromEnvironment();
+    if (!database.Given()) GTEST_SKIP() << "DGX_TEST_PG_DBNAME is not set";
     dgx::test::ServerProcess sqlite, postgres;
     sqlite.Start();
-    {
-        std::ofstream file(postgres.SettingsFile());
-        file << "database=postgresql\n";
-        for (const char* key : {"host", "port", "dbname", "user", "password"}) {
-            std::string upper = key;
-            for (char& c : upper) c = static_cast<char>(std::toupper(c));
-            const std::string value = Env(("DGX_TEST_PG_" + upper).c_str());
-            if (!value.empty()) file << "pg_" << key << "=" << value << "\n";
-        }
-    }
+    database.WriteSettings(postgres);
     const ProgramRun seed = RunProgram({dgx::test::ServerProcess::Executable("appserver"), "--config",
                                         postgres.SettingsFile(), "--seed-large", "3000"});
     ASSERT_EQ(seed.exitCode, 0) << seed.err;

@@ -21,7 +21,7 @@ std::string Prefix(std::uint32_t length)
             static_cast<char>(length)};
 }
 
-class HostileInput : public SharedServer<HostileInput> {
+class HostileInput : public dgx::test::SharedServer<HostileInput> {
 public:
     static std::vector<std::string> ServerArguments()
     {

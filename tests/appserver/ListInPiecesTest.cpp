@@ -2,7 +2,7 @@
 // pieces receives, what an older client receives, and a list that fails half way.
 #include "RunProgram.h"
 #include "ServerProcess.h"
-#include "database/SqliteDatabase.h"
+#include "TestDatabase.h"
 #include "WireClient.h"
 
 #include <gtest/gtest.h>
@@ -60,12 +60,10 @@ TEST(ListInPieces, AListThatFailsHalfWayIsRefusedAndTheConnectionStillServes)
 {
     dgx::test::ServerProcess server;
     ASSERT_NO_FATAL_FAILURE(Seed(server));
-    {
-        // The name that sorts last, too long for its field: found only once pieces have gone.
-        auto db = appserver::OpenSqlite({server.DatabasePath(), false, false});
-        db->Execute("UPDATE CLIENTE SET NMCLIENTE = '" + std::string(60, 'Z') +
-                    "' WHERE CDCLIENTE = (SELECT MAX(CDCLIENTE) FROM CLIENTE)");
-    }
+    // The name that sorts last, too long for its field: found only once pieces have gone.
+    dgx::test::TestDatabase(server.DatabasePath())
+        .Execute("UPDATE CLIENTE SET NMCLIENTE = ? WHERE CDCLIENTE = (SELECT MAX(CDCLIENTE) FROM CLIENTE)",
+                 {std::string(60, 'Z')});
     server.Start();
     WireClient client(server.Host(), server.Port());
     ASSERT_TRUE(client.Open().ok);

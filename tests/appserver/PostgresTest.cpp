@@ -3,36 +3,18 @@
 // That database's data is replaced with the demo data.
 #include "RunProgram.h"
 #include "ServerProcess.h"
+#include "TestPostgres.h"
 #include "WireClient.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 
 using pf::Variant;
 
 namespace {
 
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-void WritePostgresSettings(const dgx::test::ServerProcess& server, const std::string& password)
-{
-    std::ofstream file(server.SettingsFile());
-    file << "database=postgresql\n";
-    for (const char* key : {"HOST", "PORT", "DBNAME", "USER"}) {
-        std::string lower = key;
-        for (char& c : lower) c = static_cast<char>(std::tolower(c));
-        const std::string value = Env((std::string("DGX_TEST_PG_") + key).c_str());
-        if (!value.empty()) file << "pg_" << lower << "=" << value << "\n";
-    }
-    if (!password.empty()) file << "pg_password=" << password << "\n";
-}
+using dgx::test::TestPostgres;
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -50,15 +32,17 @@ class OnPostgres : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (Env("DGX_TEST_PG_DBNAME").empty()) GTEST_SKIP() << "DGX_TEST_PG_DBNAME is not set";
+        if (!database.Given()) GTEST_SKIP() << "DGX_TEST_PG_DBNAME is not set";
     }
+
+    TestPostgres database = TestPostgres::FromEnvironment();
 };
 
 TEST_F(OnPostgres, MethodsGiveTheSameDataAsOnSqlite)
 {
     dgx::test::ServerProcess sqlite, postgres;
     sqlite.Start();
-    WritePostgresSettings(postgres, Env("DGX_TEST_PG_PASSWORD"));
+    database.WriteSettings(postgres);
     // A large seed of the demo's size is the demo data.
     const ProgramRun seed = RunProgram({dgx::test::ServerProcess::Executable("appserver"), "--config",
                                         postgres.SettingsFile(), "--seed-large", "3000"});
@@ -81,7 +65,7 @@ TEST_F(OnPostgres, MethodsGiveTheSameDataAsOnSqlite)
         std::sort(fromPostgres.begin(), fromPostgres.end());
         EXPECT_EQ(fromSqlite, fromPostgres);
     }
-    const std::string password = Env("DGX_TEST_PG_PASSWORD");
+    const std::string password = database.password;
     if (!password.empty()) {
         EXPECT_EQ(postgres.Log().find(password), std::string::npos) << "password logged";
     }
@@ -91,7 +75,7 @@ TEST_F(OnPostgres, MethodsGiveTheSameDataAsOnSqlite)
 TEST_F(OnPostgres, ALongListGoesInPieces)
 {
     dgx::test::ServerProcess postgres;
-    WritePostgresSettings(postgres, Env("DGX_TEST_PG_PASSWORD"));
+    database.WriteSettings(postgres);
     const ProgramRun seed = RunProgram({dgx::test::ServerProcess::Executable("appserver"), "--config",
                                         postgres.SettingsFile(), "--seed-large", "12000"});
     ASSERT_EQ(seed.exitCode, 0) << seed.err;
@@ -110,7 +94,8 @@ TEST_F(OnPostgres, WrongPasswordIsReportedWithoutThePassword)
 {
     dgx::test::ServerProcess server;
     const std::string wrong = "wrong-Pa55word-for-the-test";
-    WritePostgresSettings(server, wrong);
+    database.password = wrong;
+    database.WriteSettings(server);
     EXPECT_THROW(server.Start(), std::runtime_error);
     const std::string log = server.Log();
     EXPECT_NE(log.find("PostgreSQL"), std::string::npos) << log;

@@ -1,7 +1,7 @@
 // The four methods of DGX51200.rdmDevolucao against a real server on a fresh demo database.
 #include "SharedServer.h"
-#include "database/SqliteDatabase.h"
 #include "TaxIdCheck.h"
+#include "TestDatabase.h"
 #include "WireClient.h"
 
 #include "core/Cp1252.h"
@@ -15,7 +15,7 @@ using pf::Variant;
 
 namespace {
 
-class ServerMethods : public SharedServer<ServerMethods> {
+class ServerMethods : public dgx::test::SharedServer<ServerMethods> {
 protected:
     void SetUp() override { client_ = OpenClient(); }
 
@@ -30,15 +30,8 @@ protected:
     // Rows of a query on the server's database, read past the server.
     static std::vector<std::vector<std::string>> Query(const std::string& sql, const std::string& arg = {})
     {
-        auto db = appserver::OpenSqlite({server_->DatabasePath(), false, true, 5000});
-        auto stmt = db->Prepare(sql);
-        if (!arg.empty()) stmt->BindText(1, arg);
-        std::vector<std::vector<std::string>> rows;
-        while (stmt->Step()) {
-            rows.emplace_back();
-            for (int c = 0; c < stmt->ColumnCount(); ++c) rows.back().emplace_back(stmt->Text(c));
-        }
-        return rows;
+        return dgx::test::TestDatabase(server_->DatabasePath())
+            .Rows(sql, arg.empty() ? std::vector<std::string>{} : std::vector<std::string>{arg});
     }
 
     std::unique_ptr<WireClient> client_;

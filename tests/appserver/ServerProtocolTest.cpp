@@ -12,7 +12,7 @@ using pf::Variant;
 
 namespace {
 
-class ServerProtocol : public SharedServer<ServerProtocol> {};
+class ServerProtocol : public dgx::test::SharedServer<ServerProtocol> {};
 
 TEST_F(ServerProtocol, UnknownServerObjectIsRefusedNamingTheRegisteredOne)
 {
@@ -89,7 +89,7 @@ namespace {
 
 // A frame limit small enough that the replies asked at once outgrow it: the server then stops
 // reading until they have gone.
-class PipelinedRequests : public SharedServer<PipelinedRequests> {
+class PipelinedRequests : public dgx::test::SharedServer<PipelinedRequests> {
 public:
     static std::vector<std::string> ServerArguments() { return {"--max-frame-bytes", "1000000"}; }
 };

@@ -1,4 +1,4 @@
-#include "ServerProcess.h"
+#include "SharedServer.h"
 #include "basescreen/PrinterSettings.h"
 #include "basescreen/ReportDialogs.h"
 #include "basescreen/ReportEditor.h"
@@ -96,20 +96,8 @@ Preview capture(QDialog& window)
     return p;
 }
 
-class BaseScreenTest : public ::testing::Test {
+class BaseScreenTest : public dgx::test::SharedServer<BaseScreenTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server_ = new dgx::test::ServerProcess;
-        server_->Start();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-
     void SetUp() override
     {
         qputenv("DGX_REPORT_DIR", reports.path().toUtf8());
@@ -179,7 +167,6 @@ protected:
     pf::Guarded<TfrmTeste> form;
     std::vector<Preview> previews;
     std::function<int(QDialog&)> onWindow;  // how the report window is answered
-    static inline dgx::test::ServerProcess* server_ = nullptr;
 };
 
 TEST_F(BaseScreenTest, CreationFindsTheDefinitionOrSaysWhyNotAndCompletes)

@@ -2,6 +2,7 @@
 // server: what the printed PDF says is read back with pdftotext and checked against the
 // test's own query on the server's database.
 #include "ScreenFixture.h"
+#include "TestDatabase.h"
 #include "XlsxReader.h"
 
 #include "basescreen/ReportDialogs.h"
@@ -19,7 +20,6 @@
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <fstream>
@@ -39,25 +39,6 @@ std::string PdfText(const QString& path)
         return {};
     }
     return p.readAllStandardOutput().toStdString();
-}
-
-// One row of the test's own query on the server's SQLite file, every column as text.
-std::vector<std::string> QueryRow(const std::string& db, const std::string& sql)
-{
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    std::vector<std::string> row;
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(s); ++c) {
-            auto t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-            row.emplace_back(t ? t : "");
-        }
-    else
-        ADD_FAILURE() << sqlite3_errmsg(h) << " in " << sql;
-    sqlite3_finalize(s);
-    sqlite3_close(h);
-    return row;
 }
 
 int Occurrences(const std::string& text, const std::string& word)
@@ -112,11 +93,13 @@ TEST_F(ReportFromScreen, APrintedPdfHoldsTheHeaderTheCriteriaAndTheTotals)
     });
     ASSERT_TRUE(Messages().empty()) << Messages()[0];
     const std::string text = PdfText(pdf());
-    const auto expected = QueryRow(Server().DatabasePath(),
-                                   "SELECT COUNT(*), SUM(QTDEVOLVIDA), SUM(VRDEVOLVIDO), "
-                                   "(SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = '0001') FROM DEVOLUCAO "
-                                   "WHERE CDFILIAL = '0001' AND CDFILIPEDORC = '0001' "
-                                   "AND DTENTRSAID BETWEEN '2024-03-01' AND '2024-03-31'");
+    // The totals of the test's own query on the server's database: one row.
+    const auto expected = dgx::test::TestDatabase(Server().DatabasePath())
+                              .Rows("SELECT COUNT(*), SUM(QTDEVOLVIDA), SUM(VRDEVOLVIDO), "
+                                    "(SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = '0001') FROM DEVOLUCAO "
+                                    "WHERE CDFILIAL = '0001' AND CDFILIPEDORC = '0001' "
+                                    "AND DTENTRSAID BETWEEN '2024-03-01' AND '2024-03-31'")
+                              .at(0);
     ASSERT_EQ(expected.size(), 4u);
     ASSERT_GT(std::stoi(expected[0]), 0);
     for (const std::string& part :
@@ -200,23 +183,13 @@ TEST_F(ReportFromScreen, TheXlsxHoldsTheRowsOfTheQueryWithTheirCodesIntact)
             seen.push_back(row[0] + " " + row[2] + " " + row[5] + " " + row[9] + " " + row[10]);
         }
         std::sort(seen.begin(), seen.end());
-        sqlite3* h = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(Server().DatabasePath().c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* s = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(h,
-                                     "SELECT 's:' || CDDEPTO || ' s:' || CDCLIENTE || ' s:' || NRORCA || ' n:' || "
-                                     "QTDEVOLVIDA, VRDEVOLVIDO FROM DEVOLUCAO WHERE CDFILIAL = '0001' AND "
-                                     "CDFILIPEDORC = '0001' AND DTENTRSAID BETWEEN ? AND ?",
-                                     -1, &s, nullptr),
-                  SQLITE_OK);
-        sqlite3_bind_text(s, 1, c.sqlFrom, -1, SQLITE_STATIC);
-        sqlite3_bind_text(s, 2, c.sqlTo, -1, SQLITE_STATIC);
         std::vector<std::string> expected;
-        while (sqlite3_step(s) == SQLITE_ROW)
-            expected.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) + " n:" +
-                               QString::number(sqlite3_column_double(s, 1), 'g', 15).toStdString());
-        sqlite3_finalize(s);
-        sqlite3_close(h);
+        for (const auto& row : dgx::test::TestDatabase(Server().DatabasePath())
+                                   .Rows("SELECT 's:' || CDDEPTO || ' s:' || CDCLIENTE || ' s:' || NRORCA || ' n:' || "
+                                         "QTDEVOLVIDA, VRDEVOLVIDO FROM DEVOLUCAO WHERE CDFILIAL = '0001' AND "
+                                         "CDFILIPEDORC = '0001' AND DTENTRSAID BETWEEN ? AND ?",
+                                         {c.sqlFrom, c.sqlTo}))
+            expected.push_back(row[0] + " n:" + QString::number(std::stod(row[1]), 'g', 15).toStdString());
         std::sort(expected.begin(), expected.end());
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(seen, expected);

@@ -97,7 +97,7 @@ TEST_F(BranchTest, TheSearchOffersTheBranchesAsTheServerHasThemNowAndWritesTheCh
     Enter(pf::Variant(), [&](TfrmDevGerRel& f) {
         QTest::mouseClick(f.btnPesqFili->Widget(), Qt::LeftButton);
         // A branch added meanwhile is in the next opening: the list is fetched each time.
-        Db().Exec("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0099', 'Filial Três Pontas')");
+        Db().Execute("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)", {"0099", "Filial Três Pontas"});
         QTest::mouseClick(f.btnPesqFili->Widget(), Qt::LeftButton);
         EXPECT_EQ(f.medCdFilial->Text(), "0099");
         EXPECT_EQ(U(f.edtNmFilial->Text()), "Filial Três Pontas");

@@ -24,9 +24,9 @@ void CriteriaTest::TearDown()
     ScreenTest::TearDown();
 }
 
-ServerDatabase& CriteriaTest::Db()
+TestDatabase& CriteriaTest::Db()
 {
-    if (!db_) db_ = std::make_unique<ServerDatabase>(Server().DatabasePath());
+    if (!db_) db_ = std::make_unique<TestDatabase>(Server().DatabasePath());
     return *db_;
 }
 

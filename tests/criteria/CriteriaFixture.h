@@ -4,7 +4,8 @@
 // driven from inside their own event loops, the server's database beside it, and calls that end
 // by the silent abort or by an error caught where they end.
 #include "ScreenFixture.h"
-#include "ServerDatabase.h"
+#include "TableAway.h"
+#include "TestDatabase.h"
 
 #include "forms/MaskEdit.h"
 #include "utils/ListPickDialog.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    ServerDatabase& Db();
+    TestDatabase& Db();
 
     // The name of the control that holds the keyboard focus ("none" when no control of the
     // screen does), to compare with the control a check names.
@@ -66,7 +67,7 @@ protected:
     std::vector<std::string> NewMessages();
 
 private:
-    std::unique_ptr<ServerDatabase> db_;
+    std::unique_ptr<TestDatabase> db_;
     int listsShown_ = 0;
     size_t messagesSeen_ = 0;
 };

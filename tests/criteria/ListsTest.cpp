@@ -137,8 +137,8 @@ TEST_F(ListsTest, EachOpeningFetchesTheClientsAnewAndOkKeepsTheMarkedCodes)
         const std::string third = f.cdsCliePesqCDCLIENTE->AsString();
         EXPECT_EQ(stClie, "'" + first + "','" + third + "'");
 
-        Db().Exec("INSERT INTO CLIENTE (CDCLIENTE, NMCLIENTE, IDTPIJURCLIE, NRINSJURCLIE) "
-                  "VALUES ('99999999', 'Cliente Novo', 'F', '11144477735')");
+        Db().Execute("INSERT INTO CLIENTE (CDCLIENTE, NMCLIENTE, IDTPIJURCLIE, NRINSJURCLIE) VALUES (?, ?, ?, ?)",
+                     {"99999999", "Cliente Novo", "F", "11144477735"});
         Click(f.sbtPesqClie);
         EXPECT_EQ(stClie, "'" + first + "','" + third + "'") << "a cancelled list keeps the codes";
     });

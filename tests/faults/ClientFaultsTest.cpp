@@ -6,24 +6,15 @@
 #include "CuttingProxy.h"
 #include "ServerControl.h"
 #include "ServerProcess.h"
+#include "SharedServer.h"
 
 #include <memory>
 
 namespace faults {
 namespace {
 
-class ClientFaults : public ClientUnderTest {
+class ClientFaults : public dgx::test::SharedServer<ClientFaults, ClientUnderTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server_ = new dgx::test::ServerProcess;
-        server_->Start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override
     {
         ClientUnderTest::SetUp();
@@ -46,7 +37,6 @@ protected:
         return branch.Snapshot();
     }
 
-    static inline dgx::test::ServerProcess* server_ = nullptr;
     std::unique_ptr<CuttingProxy> proxy_;
     DataSet branch{"cdsVd_Filial", kBranchFields};
     DataSet clients{"cdsCliePesq", kClientFields};

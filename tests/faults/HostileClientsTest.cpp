@@ -4,6 +4,7 @@
 #include "LoopbackSocket.h"
 #include "ServerControl.h"
 #include "ServerProcess.h"
+#include "SharedServer.h"
 #include "WireClient.h"
 #include "core/Cp1252.h"
 
@@ -41,8 +42,15 @@ int RaiseDescriptorLimit()
     return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
 }
 
-class HostileClients : public ::testing::Test {
+class HostileClients : public dgx::test::SharedServer<HostileClients> {
+public:
+    static std::vector<std::string> ServerArguments()
+    {
+        return {"--max-frame-bytes", std::to_string(kMaxFrame), "--call-timeout-ms", "60000"};
+    }
+
 protected:
+    // The server inherits the limit and the sanitizer's options when it starts.
     static void SetUpTestSuite()
     {
         descriptors_ = RaiseDescriptorLimit();
@@ -51,23 +59,9 @@ protected:
         const char* options = std::getenv("ASAN_OPTIONS");
         setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":quarantine_size_mb=0").c_str(), 1);
 #endif
-        server_ = new dgx::test::ServerProcess;
-        server_->AddArguments({"--max-frame-bytes", std::to_string(kMaxFrame), "--call-timeout-ms", "60000"});
-        server_->Start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-    static std::unique_ptr<WireClient> OpenClient()
-    {
-        auto client = std::make_unique<WireClient>(server_->Host(), server_->Port());
-        EXPECT_TRUE(client->Open().ok);
-        return client;
+        SharedServer::SetUpTestSuite();
     }
 
-    static inline dgx::test::ServerProcess* server_ = nullptr;
     static inline int descriptors_ = 0;
 };
 

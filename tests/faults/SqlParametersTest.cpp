@@ -1,16 +1,17 @@
 // A code is only ever a value: rows whose codes and names are made of SQL are planted in the
 // database, and each method finds exactly them, as a plain value would, and changes nothing.
 #include "ServerProcess.h"
-#include "database/SqliteDatabase.h"
+#include "SharedServer.h"
+#include "TestDatabase.h"
+#include "TestPostgres.h"
 #include "WireClient.h"
 #include "core/Cp1252.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 
+using dgx::test::TestPostgres;
 using pf::Variant;
 
 namespace {
@@ -45,57 +46,35 @@ const Rows kPlantedDepartments = {{"1'--", "%", "Depto %"},
                                   {"1'--", "0'1", "Depto'); DELETE FROM DEPTO;--"}};
 const std::vector<std::string> kPlantedClient = {"F", "123.456.789-09", "C' OR '1'='1", "Cliente'; DELETE FROM CLIENTE; --"};
 
-class SqlParameters : public ::testing::Test {
+class SqlParameters : public dgx::test::SharedServer<SqlParameters> {
 protected:
     static void SetUpTestSuite()
     {
-        server_ = new dgx::test::ServerProcess;
-        server_->Start();
-        auto db = Database();
-        for (const auto& b : kPlantedBranches) Insert(*db, "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)", b);
+        SharedServer::SetUpTestSuite();
+        dgx::test::TestDatabase db(server_->DatabasePath());
+        for (const auto& b : kPlantedBranches) db.Execute("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)", b);
         for (const auto& d : kPlantedDepartments)
-            Insert(*db, "INSERT INTO DEPARTAMENTO (CDFILIAL, CDDEPTO, NMDEPTO) VALUES (?, ?, ?)", d);
-        Insert(*db, "INSERT INTO CLIENTE (IDTPIJURCLIE, NRINSJURCLIE, CDCLIENTE, NMCLIENTE) VALUES (?, ?, ?, ?)",
-               kPlantedClient);
-    }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
+            db.Execute("INSERT INTO DEPARTAMENTO (CDFILIAL, CDDEPTO, NMDEPTO) VALUES (?, ?, ?)", d);
+        db.Execute("INSERT INTO CLIENTE (IDTPIJURCLIE, NRINSJURCLIE, CDCLIENTE, NMCLIENTE) VALUES (?, ?, ?, ?)",
+                   kPlantedClient);
     }
     void SetUp() override
     {
-        client_ = std::make_unique<WireClient>(server_->Host(), server_->Port());
+        client_ = Connect();
         ASSERT_TRUE(client_->Open().ok);
     }
 
-    static std::unique_ptr<appserver::Connection> Database()
-    {
-        return appserver::OpenSqlite({server_->DatabasePath(), false, false, 5000});
-    }
-    static void Insert(appserver::Connection& db, const char* sql, const std::vector<std::string>& values)
-    {
-        auto stmt = db.Prepare(sql);
-        for (std::size_t i = 0; i < values.size(); ++i) stmt->BindText(static_cast<int>(i + 1), values[i]);
-        while (stmt->Step()) {
-        }
-    }
     static Rows Counts()
     {
-        auto stmt = Database()->Prepare(
-            "SELECT (SELECT COUNT(*) FROM FILIAL), (SELECT COUNT(*) FROM CLIENTE),"
-            " (SELECT COUNT(*) FROM DEPARTAMENTO), (SELECT COUNT(*) FROM DEVOLUCAO)");
-        Rows rows;
-        while (stmt->Step()) rows.push_back({std::string(stmt->Text(0)), std::string(stmt->Text(1)),
-                                             std::string(stmt->Text(2)), std::string(stmt->Text(3))});
-        return rows;
+        return dgx::test::TestDatabase(server_->DatabasePath())
+            .Rows("SELECT (SELECT COUNT(*) FROM FILIAL), (SELECT COUNT(*) FROM CLIENTE),"
+                  " (SELECT COUNT(*) FROM DEPARTAMENTO), (SELECT COUNT(*) FROM DEVOLUCAO)");
     }
     pf::DataPacket Packet(const char* method, std::vector<Variant> args = {})
     {
         return AcceptedPacket(client_->Call(method, std::move(args)));
     }
 
-    static inline dgx::test::ServerProcess* server_ = nullptr;
     std::unique_ptr<WireClient> client_;
 };
 
@@ -150,22 +129,10 @@ TEST_F(SqlParameters, ACodeHoldingANulIsRefusedNotCutShort)
 // The same on PostgreSQL, whose driver takes parameters as C strings; only where one is given.
 TEST(SqlParametersOnPostgres, ACodeHoldingANulIsRefusedNotCutShort)
 {
-    const auto env = [](const char* name) {
-        const char* v = std::getenv(name);
-        return std::string(v ? v : "");
-    };
-    if (env("DGX_TEST_PG_DBNAME").empty()) GTEST_SKIP() << "DGX_TEST_PG_DBNAME is not set";
+    const TestPostgres postgres = TestPostgres::FromEnvironment();
+    if (!postgres.Given()) GTEST_SKIP() << "DGX_TEST_PG_DBNAME is not set";
     dgx::test::ServerProcess server;
-    {
-        std::ofstream file(server.SettingsFile());
-        file << "database=postgresql\n";
-        for (const char* key : {"host", "port", "dbname", "user", "password"}) {
-            std::string upper = key;
-            for (char& c : upper) c = static_cast<char>(std::toupper(c));
-            const std::string value = env(("DGX_TEST_PG_" + upper).c_str());
-            if (!value.empty()) file << "pg_" << key << "=" << value << "\n";
-        }
-    }
+    postgres.WriteSettings(server);
     server.Start();
     WireClient client(server.Host(), server.Port());
     ASSERT_TRUE(client.Open().ok);

@@ -1,4 +1,5 @@
 #include "ServerProcess.h"
+#include "SharedServer.h"
 #include "TestCertificates.h"
 
 #include "core/Cp1252.h"
@@ -28,22 +29,27 @@ std::string Sha256Hex(const std::string& text)
     return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256).toHex().toStdString();
 }
 
-class Admission : public testing::Test {
+class Admission : public dgx::test::SharedServer<Admission> {
+public:
+    static std::vector<std::string> ServerArguments()
+    {
+        return {"--host", kRemoteAddress, "--tls-cert", certificates_->ServerCert(), "--tls-key",
+                certificates_->ServerKey(), "--token-hashes-file", certificates_->Path("tokens")};
+    }
+
 protected:
+    // The server reads its certificate and the clients' tokens when it starts.
     static void SetUpTestSuite()
     {
         certificates_ = std::make_unique<dgx::test::TestCertificates>(kRemoteAddress);
         std::ofstream(certificates_->Path("tokens")) << "# the test's clients\n"
                                                      << Sha256Hex("another-client") << "  other\n"
                                                      << Sha256Hex(kToken) << "\n";
-        server_ = std::make_unique<dgx::test::ServerProcess>();
-        server_->AddArguments({"--host", kRemoteAddress, "--tls-cert", certificates_->ServerCert(), "--tls-key",
-                               certificates_->ServerKey(), "--token-hashes-file", certificates_->Path("tokens")});
-        server_->Start();
+        SharedServer::SetUpTestSuite();
     }
     static void TearDownTestSuite()
     {
-        server_.reset();
+        SharedServer::TearDownTestSuite();
         certificates_.reset();
     }
 
@@ -66,7 +72,6 @@ protected:
     }
 
     static inline std::unique_ptr<dgx::test::TestCertificates> certificates_;
-    static inline std::unique_ptr<dgx::test::ServerProcess> server_;
 };
 
 TEST_F(Admission, OnlyAClientWithTheServersAuthorityAndAKnownTokenIsServed)

@@ -9,16 +9,6 @@
 
 namespace dgx::test {
 
-std::unique_ptr<ServerProcess> ScreenTest::server_;
-
-void ScreenTest::SetUpTestSuite()
-{
-    server_ = std::make_unique<ServerProcess>();
-    server_->Start();
-}
-
-void ScreenTest::TearDownTestSuite() { server_.reset(); }
-
 void ScreenTest::SetUp()
 {
     if (!server_->Running()) server_->Restart();

@@ -4,6 +4,7 @@
 #include "Cli_dgx51200.h"
 #include "TfrmDevGerRel.h"
 #include "ServerProcess.h"
+#include "SharedServer.h"
 
 #include "forms/DialogTestHooks.h"
 
@@ -18,10 +19,9 @@ namespace dgx::test {
 
 using Cli_dgx51200::TfrmDevGerRel;
 
-class ScreenTest : public ::testing::Test {
+// One server for each suite; a test that kills it finds it started again by the next one.
+class ScreenTest : public SharedServer<ScreenTest> {
 protected:
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
 
@@ -38,9 +38,6 @@ protected:
     static std::string C(const std::string& utf8);
 
     static ServerProcess& Server() { return *server_; }
-
-private:
-    static std::unique_ptr<ServerProcess> server_;
 };
 
 }  // namespace dgx::test
