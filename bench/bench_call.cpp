@@ -2,8 +2,8 @@
 // raw loopback request/reply of the same byte sizes with a tiny echo server of our own.
 // Shared by both sides: the request's and the reply's sizes (asked of the real server), a
 // connection opened before timing, TCP_NODELAY at both ends (as client and server set it), a
-// peer in another process. The echo does no less than a reply needs of the kernel: it blocks in
-// one read and writes at once, with nothing to decode or to wait on.
+// peer in another process. The echo asks of the kernel only what any reply needs: it blocks in
+// one read and writes at once, with nothing to decode and no other connection to wait on.
 #include "ClientQuery.h"
 #include "Datasets.h"
 #include "Measure.h"

@@ -145,8 +145,9 @@ int main(int argc, char** argv)
     if (bench::WantsHelp(argc, argv)) {
         std::puts("bench_list_dialog --sqlite-path FILE --rows N [--runs R]\n"
                   "Opens the client list dialog on the clients of an SQLite database seeded with N clients\n"
-                  "(until the rows are painted) against a bare QTableView, then marks all and confirms\n"
-                  "against a plain loop forming the code list. Set QT_QPA_PLATFORM=offscreen.");
+                  "(until the rows are painted) against a bare QTableView configured as the dialog's view,\n"
+                  "then marks all and confirms against a plain loop forming the code list.\n"
+                  "Set QT_QPA_PLATFORM=offscreen.");
         return 0;
     }
     const std::string path = bench::Option(argc, argv, "--sqlite-path");

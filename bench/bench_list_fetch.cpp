@@ -24,9 +24,10 @@ int main(int argc, char** argv)
 {
     if (bench::WantsHelp(argc, argv)) {
         std::puts("bench_list_fetch --host H --port P --rows N --pg CONNINFO [--runs R]\n"
-                  "GetCliePesq end to end against libpq fetching the same rows from PostgreSQL (the\n"
-                  "password comes from PGPASSWORD), and the loaded dataset's memory against the\n"
-                  "rows' text bytes. The server must serve a database seeded with N clients.");
+                  "GetCliePesq end to end against libpq fetching the same rows from PostgreSQL through a\n"
+                  "prepared statement (the password comes from PGPASSWORD), and the loaded dataset's\n"
+                  "memory against the rows' text bytes. The server must serve a database seeded with N\n"
+                  "clients.");
         return 0;
     }
     const std::string host = bench::Option(argc, argv, "--host", "127.0.0.1");

@@ -96,7 +96,8 @@ int main(int argc, char** argv)
                   "    writes a copy of a seeded database whose branch 0001 holds N returns;\n"
                   "bench_report --host H --port P --returns-db FILE --rows N --report-dir DIR [--runs R]\n"
                   "    asks the server (serving that copy) for the report until its first page is shown in\n"
-                  "    the preview, against reading the same rows from the database. QT_QPA_PLATFORM=offscreen.");
+                  "    the preview, against reading the same rows from the database with the server's SQLite\n"
+                  "    settings. QT_QPA_PLATFORM=offscreen.");
         return 0;
     }
     const long rows = std::stol(bench::Option(argc, argv, "--rows", "0"));

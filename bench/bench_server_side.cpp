@@ -19,7 +19,8 @@ int main(int argc, char** argv)
     if (bench::WantsHelp(argc, argv)) {
         std::puts("bench_server_side --sqlite-path FILE --rows N [--runs R]\n"
                   "The server's work for GetCliePesq (query, packet, reply frames) against stepping the\n"
-                  "same query and reading every text, on an SQLite database seeded with N clients.");
+                  "same query and reading every text with the server's SQLite settings, on an SQLite\n"
+                  "database seeded with N clients.");
         return 0;
     }
     const std::string path = bench::Option(argc, argv, "--sqlite-path");
