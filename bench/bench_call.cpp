@@ -1,9 +1,14 @@
 // One getVd_Filial call as the screen makes it (call, reply check, dataset load), against a
 // raw loopback request/reply of the same byte sizes with a tiny echo server of our own.
+// Shared by both sides: the request's and the reply's sizes (asked of the real server), a
+// connection opened before timing, TCP_NODELAY at both ends (as client and server set it), a
+// peer in another process. The echo asks of the kernel only what any reply needs: it blocks in
+// one read and writes at once, with nothing to decode and no other connection to wait on.
 #include "ClientQuery.h"
 #include "Datasets.h"
 #include "Measure.h"
 #include "RawSocket.h"
+#include "ServerSqlite.h"
 
 #include "core/FreedMemory.h"
 #include "midtier/TSocketConnection.h"
@@ -12,10 +17,9 @@
 
 #include <QCoreApplication>
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,17 +27,16 @@ namespace {
 
 constexpr const char* kServerName = "DGX51200.rdmDevolucao";
 
-// The lookup as our server makes it (SQLite's own interface, a snapshot per call, the file
-// mapped), for the floor: what the echo costs once the database's part is added to it.
+// The lookup as our server makes it, for the floor: what the echo costs once the database's
+// part is added to it. Shared with the server: its connection's settings (ServerSqlite), its
+// statement, prepared once, and a read transaction of its own per call, as a worker has for
+// calls that come one at a time (it ends its snapshot whenever it waits).
 std::function<void()> sqliteLookup(const std::string& path)
 {
-    return [path, db = static_cast<sqlite3*>(nullptr), stmt = static_cast<sqlite3_stmt*>(nullptr)]() mutable {
+    return [path, db = std::shared_ptr<bench::ServerSqlite>(), stmt = static_cast<sqlite3_stmt*>(nullptr)]() mutable {
         if (!db) {
-            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-                sqlite3_exec(db, "PRAGMA query_only = ON; PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr) !=
-                    SQLITE_OK ||
-                sqlite3_prepare_v3(db, bench::kBranchSql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
-                throw std::runtime_error("floor: cannot read " + path);
+            db = std::make_shared<bench::ServerSqlite>(path);
+            stmt = db->Prepare(bench::kBranchSql);
         }
         sqlite3_reset(stmt);
         sqlite3_bind_text(stmt, 1, "0001", 4, SQLITE_STATIC);

@@ -2,6 +2,11 @@
 // first painted, against a bare QTableView over a plain model of the same rows; then marking
 // every row and confirming until the code list is formed, against forming the same code list
 // from the same codes in a plain loop. Runs under the offscreen platform.
+// Shared by both sides of the opening: the rows' texts (the baseline's made before timing), the
+// columns and their headers, the view configured as the dialog configures its own (rows of one
+// fixed height with no row-number header, the same selection, colours, sorting, column widths
+// and current cell), and the same size of the view, taken from the dialog as shown; the run
+// stops if the two views differ in any of these.
 #include "Datasets.h"
 #include "Measure.h"
 #include "PaintProbe.h"
@@ -18,19 +23,23 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 
 #include <array>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
 // The same rows as plain strings, shown the way the dialog shows them: a check column, the
-// masked registration number and the name.
+// masked registration number and the name, under the dialog's headers.
 class PlainModel : public QAbstractTableModel {
 public:
     std::vector<std::array<QString, 2>> rows;
+    std::array<QString, 3> headers;
     int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(rows.size()); }
     int columnCount(const QModelIndex& = {}) const override { return 3; }
     QVariant data(const QModelIndex& index, int role) const override
@@ -39,7 +48,88 @@ public:
         if (role != Qt::DisplayRole) return {};
         return rows[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column() - 1)];
     }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return headers[static_cast<std::size_t>(section)];
+    }
 };
+
+// What the baseline's view copies of the dialog's view as shown: its size and column widths.
+struct ViewShape {
+    QSize size;
+    std::vector<int> widths;
+};
+
+ViewShape shapeOf(const QTableView& view)
+{
+    ViewShape shape{view.size(), {}};
+    for (int c = 0; c < view.model()->columnCount(); ++c) shape.widths.push_back(view.columnWidth(c));
+    return shape;
+}
+
+// The view as the dialog configures its own (ListPickDialog's constructor), in the same order:
+// the row header's settings before the model comes.
+std::unique_ptr<QTableView> configuredView(QAbstractItemModel& model, const ViewShape& shape)
+{
+    auto view = std::make_unique<QTableView>();
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->setModel(&model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAlternatingRowColors(true);
+    view->setWordWrap(false);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    view->setSortingEnabled(true);
+    for (int c = 0; c < static_cast<int>(shape.widths.size()); ++c) view->setColumnWidth(c, shape.widths[static_cast<std::size_t>(c)]);
+    if (model.rowCount() > 0) view->setCurrentIndex(model.index(0, 1));
+    view->resize(shape.size);
+    return view;
+}
+
+// How a view is set up, in every respect that changes the work of its first paint; the run
+// stops where the baseline's differs from the dialog's, for a figure against a view doing
+// other work would say nothing.
+struct ViewSetup {
+    bool rowHeaderHidden = false;
+    QHeaderView::ResizeMode rowSizing = QHeaderView::Interactive;
+    int rowHeight = 0;
+    QAbstractItemView::SelectionBehavior selectionBehavior = QAbstractItemView::SelectItems;
+    QAbstractItemView::SelectionMode selectionMode = QAbstractItemView::NoSelection;
+    bool alternatingColours = false;
+    bool wordWrap = false;
+    bool sorting = false;
+    bool lastColumnStretches = false;
+    std::vector<int> widths;
+    QSize rowsArea;
+    int currentRow = -1, currentColumn = -1;
+    bool operator==(const ViewSetup&) const = default;
+};
+
+ViewSetup setupOf(const QTableView& view)
+{
+    ViewSetup s;
+    const QHeaderView& rows = *view.verticalHeader();
+    s.rowHeaderHidden = rows.isHidden();
+    s.rowSizing = rows.count() > 0 ? rows.sectionResizeMode(0) : rows.sectionResizeMode(-1);
+    s.rowHeight = rows.defaultSectionSize();
+    s.selectionBehavior = view.selectionBehavior();
+    s.selectionMode = view.selectionMode();
+    s.alternatingColours = view.alternatingRowColors();
+    s.wordWrap = view.wordWrap();
+    s.sorting = view.isSortingEnabled();
+    s.lastColumnStretches = view.horizontalHeader()->stretchLastSection();
+    s.widths = shapeOf(view).widths;
+    s.rowsArea = view.viewport()->size();
+    s.currentRow = view.currentIndex().row();
+    s.currentColumn = view.currentIndex().column();
+    return s;
+}
 
 QPushButton* buttonNamed(QWidget* dialog, const QString& text)
 {
@@ -55,8 +145,9 @@ int main(int argc, char** argv)
     if (bench::WantsHelp(argc, argv)) {
         std::puts("bench_list_dialog --sqlite-path FILE --rows N [--runs R]\n"
                   "Opens the client list dialog on the clients of an SQLite database seeded with N clients\n"
-                  "(until the rows are painted) against a bare QTableView, then marks all and confirms\n"
-                  "against a plain loop forming the code list. Set QT_QPA_PLATFORM=offscreen.");
+                  "(until the rows are painted) against a bare QTableView configured as the dialog's view,\n"
+                  "then marks all and confirms against a plain loop forming the code list.\n"
+                  "Set QT_QPA_PLATFORM=offscreen.");
         return 0;
     }
     const std::string path = bench::Option(argc, argv, "--sqlite-path");
@@ -79,6 +170,7 @@ int main(int argc, char** argv)
         pf::TField& number = datasets.clients->FieldByName("NRINSJURCLIE");
         pf::TField& name = datasets.clients->FieldByName("NMCLIENTE");
         pf::TField& code = datasets.clients->FieldByName("CDCLIENTE");
+        plain.headers = {QString(), pf::toQString(number.DisplayLabel()), pf::toQString(name.DisplayLabel())};
         for (datasets.clients->First(); !datasets.clients->Eof(); datasets.clients->Next()) {
             plain.rows.push_back({pf::toQString(number.DisplayText()), pf::toQString(name.AsString())});
             codes.push_back(code.AsString());
@@ -87,9 +179,16 @@ int main(int argc, char** argv)
 
         bench::Clock::time_point markStart;
         pf::ListPickDialog* shown = nullptr;
+        std::optional<ViewShape> dialogShape;
+        std::optional<ViewSetup> dialogSetup;
         bench::PaintProbe probe([&] {
             shown = dynamic_cast<pf::ListPickDialog*>(QApplication::activeModalWidget());
             if (!shown) return;
+            if (!dialogSetup)
+                if (auto* view = shown->findChild<QTableView*>()) {
+                    dialogShape = shapeOf(*view);
+                    dialogSetup = setupOf(*view);
+                }
             markStart = bench::Clock::now();
             buttonNamed(shown, QString::fromUtf8("Marcar &todos"))->click();
             shown->OkButton()->click();
@@ -103,6 +202,7 @@ int main(int argc, char** argv)
             pf::PesquisaLista(datasets.clientSource, "CDCLIENTE", pf::cp("Clientes"), false, codeList);
             const auto end = bench::Clock::now();
             if (!probe.Done() || !shown) throw std::runtime_error("the list was never painted");
+            if (!dialogShape) throw std::runtime_error("the list dialog has no table view");
             opened.push_back(std::chrono::duration<double, std::milli>(probe.Painted() - start).count());
             marked.push_back(std::chrono::duration<double, std::milli>(end - markStart).count());
             return opened.back();
@@ -113,12 +213,12 @@ int main(int argc, char** argv)
             bench::PaintProbe plainProbe([&] { loop.quit(); });
             plainProbe.Arm();
             const auto start = bench::Clock::now();
-            auto view = std::make_unique<QTableView>();
-            view->setModel(&plain);
-            view->resize(600, 420);
+            auto view = configuredView(plain, *dialogShape);
             view->show();
             loop.exec();
             plainOpened.push_back(std::chrono::duration<double, std::milli>(plainProbe.Painted() - start).count());
+            if (!dialogSetup || setupOf(*view) != *dialogSetup)
+                throw std::runtime_error("the baseline's view is not set up as the dialog's view");
             view.reset();
             const auto loopStart = bench::Clock::now();
             const std::string list = pf::FormatCodeList(codes);  // one plain loop over the codes

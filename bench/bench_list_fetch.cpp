@@ -1,6 +1,10 @@
 // GetCliePesq end to end (the server reads, encodes and sends; the client receives, decodes and
 // loads the dataset) against a libpq program fetching the same five columns of the same rows
 // from a local PostgreSQL; and the memory the loaded dataset holds against the rows' text bytes.
+// Shared by both sides: the rows (seeded alike; PostgreSQL's statistics made, so that it reads
+// its covering index), the statement's text, prepared once on a connection opened before timing
+// (as each worker of our server prepares its own), loopback TCP, and every text of every row
+// received by the client.
 #include "ClientQuery.h"
 #include "Datasets.h"
 #include "Measure.h"
@@ -20,9 +24,10 @@ int main(int argc, char** argv)
 {
     if (bench::WantsHelp(argc, argv)) {
         std::puts("bench_list_fetch --host H --port P --rows N --pg CONNINFO [--runs R]\n"
-                  "GetCliePesq end to end against libpq fetching the same rows from PostgreSQL (the\n"
-                  "password comes from PGPASSWORD), and the loaded dataset's memory against the\n"
-                  "rows' text bytes. The server must serve a database seeded with N clients.");
+                  "GetCliePesq end to end against libpq fetching the same rows from PostgreSQL through a\n"
+                  "prepared statement (the password comes from PGPASSWORD), and the loaded dataset's\n"
+                  "memory against the rows' text bytes. The server must serve a database seeded with N\n"
+                  "clients.");
         return 0;
     }
     const std::string host = bench::Option(argc, argv, "--host", "127.0.0.1");
@@ -42,6 +47,10 @@ int main(int argc, char** argv)
 
         PGconn* pg = PQconnectdb(conninfo.c_str());
         if (PQstatus(pg) != CONNECTION_OK) throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(pg));
+        PGresult* prepared = PQprepare(pg, "clients", bench::kClientListSql, 0, nullptr);
+        const bool preparedOk = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+        PQclear(prepared);
+        if (!preparedOk) throw std::runtime_error(std::string("PostgreSQL cannot prepare the list: ") + PQerrorMessage(pg));
 
         const auto ours = [&] {
             const auto start = bench::Clock::now();
@@ -50,12 +59,14 @@ int main(int argc, char** argv)
             return bench::MsSince(start);
         };
         std::size_t pgBytes = 0;
+        long pgRows = 0;
         const auto baseline = [&] {
             const auto start = bench::Clock::now();
-            PGresult* r = PQexec(pg, bench::kClientListSql);
+            PGresult* r = PQexecPrepared(pg, "clients", 0, nullptr, nullptr, nullptr, 0);
             if (PQresultStatus(r) != PGRES_TUPLES_OK) throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(pg));
             std::size_t bytes = 0;
             const int n = PQntuples(r);
+            pgRows = n;
             for (int row = 0; row < n; ++row)
                 for (int c = 0; c < 5; ++c) bytes += static_cast<std::size_t>(PQgetlength(r, row, c));
             PQclear(r);
@@ -67,6 +78,8 @@ int main(int argc, char** argv)
         if (datasets.clients->RecordCount() != rows)
             throw std::runtime_error("the server sent " + std::to_string(datasets.clients->RecordCount()) + " clients, expected " +
                                      std::to_string(rows));
+        if (pgRows != rows)
+            throw std::runtime_error("PostgreSQL sent " + std::to_string(pgRows) + " clients, expected " + std::to_string(rows));
         bench::Report({"GetCliePesq end to end vs libpq fetch", rows, o, b, "ms", bench::Goal::AtMost, 1.0, bench::JudgedAt(rows)});
 
         // Memory: what one load keeps once the reply is gone, against the texts themselves.

@@ -1,8 +1,13 @@
 // The returns report: from asking the server for its rows until the first page is shown in the
 // preview, against the server reading the same rows from the database; and the memory the
-// shown report holds, against the rows' text bytes, at each size.
+// shown report holds, against the rows' text bytes, at each size. Shared by both sides: the
+// file the server serves, the connection's settings (ServerSqlite copies them from a connection
+// the server's own code opens: the file mapped, as the server's readers map it), the query's
+// text as the server makes it for these criteria (columns, joins, bound branch codes, order),
+// prepared once, and every text of every row read.
 #include "Measure.h"
 #include "PaintProbe.h"
+#include "ServerSqlite.h"
 
 #include "basescreen/ReportPreview.h"
 #include "basescreen/ReportCriteriaText.h"
@@ -18,7 +23,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
 #include <stdexcept>
 
 namespace {
@@ -53,25 +57,33 @@ void prepare(const std::string& from, const std::string& to, long rows)
     sqlite3_close(db);
 }
 
-// The report's query as the server runs it, read without encoding.
-const std::map<std::string, std::string> kColumnSql = {
-    {"CDFILIAL", "D.CDFILIAL"},       {"NMFILIAL", "F.NMFILIAL"},   {"NRORCA", "D.NRORCA"},
+// The report's query as the server makes it for the criteria below (both branches bound, no
+// other restriction), its columns in the server's order.
+const char* const kColumnSql[][2] = {
+    {"CDFILIAL", "D.CDFILIAL"},     {"NMFILIAL", "F.NMFILIAL"},       {"NRORCA", "D.NRORCA"},
     {"CDFILIPEDORC", "D.CDFILIPEDORC"}, {"DTENTRSAID", "D.DTENTRSAID"}, {"CDCLIENTE", "D.CDCLIENTE"},
-    {"NMCLIENTE", "C.NMCLIENTE"},     {"CDDEPTO", "D.CDDEPTO"},     {"NMDEPTO", "P.NMDEPTO"},
+    {"NMCLIENTE", "C.NMCLIENTE"},   {"CDDEPTO", "D.CDDEPTO"},         {"NMDEPTO", "P.NMDEPTO"},
     {"QTDEVOLVIDA", "D.QTDEVOLVIDA"}, {"VRDEVOLVIDO", "D.VRDEVOLVIDO"}};
+
+std::string columnSql(const std::string& field)
+{
+    for (const auto& [name, sql] : kColumnSql)
+        if (field == name) return sql;
+    throw std::runtime_error("the report sorts by " + field + ", which the benchmark's query does not read");
+}
 
 std::string reportSql(const pf::ReportDefinition& def)
 {
     std::string sql = "SELECT ";
     bool first = true;
     for (const auto& [field, column] : kColumnSql) {
-        sql += (first ? "" : ", ") + column;
+        sql += std::string(first ? "" : ", ") + column;
         first = false;
     }
     sql += " FROM DEVOLUCAO D JOIN FILIAL F ON F.CDFILIAL = D.CDFILIAL JOIN CLIENTE C ON C.CDCLIENTE = D.CDCLIENTE"
            " JOIN DEPARTAMENTO P ON P.CDFILIAL = D.CDFILIAL AND P.CDDEPTO = D.CDDEPTO"
-           " WHERE D.CDFILIAL = '0001' AND D.CDFILIPEDORC = '0001' ORDER BY ";
-    for (const pf::ReportSort& s : def.RowOrder()) sql += kColumnSql.at(s.field) + (s.descending ? " DESC, " : ", ");
+           " WHERE D.CDFILIAL = ? AND D.CDFILIPEDORC = ? ORDER BY ";
+    for (const pf::ReportSort& s : def.RowOrder()) sql += columnSql(s.field) + (s.descending ? " DESC, " : ", ");
     return sql + "D.CDFILIAL, D.NRORCA";
 }
 
@@ -84,7 +96,8 @@ int main(int argc, char** argv)
                   "    writes a copy of a seeded database whose branch 0001 holds N returns;\n"
                   "bench_report --host H --port P --returns-db FILE --rows N --report-dir DIR [--runs R]\n"
                   "    asks the server (serving that copy) for the report until its first page is shown in\n"
-                  "    the preview, against reading the same rows from the database. QT_QPA_PLATFORM=offscreen.");
+                  "    the preview, against reading the same rows from the database with the server's SQLite\n"
+                  "    settings. QT_QPA_PLATFORM=offscreen.");
         return 0;
     }
     const long rows = std::stol(bench::Option(argc, argv, "--rows", "0"));
@@ -142,16 +155,14 @@ int main(int argc, char** argv)
                 for (std::size_t c = 0; c < data->Fields().size(); ++c) textBytes += data->Text(r, c).size();
             return std::chrono::duration<double, std::milli>(shown.Shown() - start).count();
         };
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(returnsDb.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open " + returnsDb);
-        sqlite3_stmt* query = nullptr;
-        if (sqlite3_prepare_v2(db, reportSql(def).c_str(), -1, &query, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("cannot prepare the report's query: ") + sqlite3_errmsg(db));
+        bench::ServerSqlite db(returnsDb);
+        sqlite3_stmt* query = db.Prepare(reportSql(def));
+        std::printf("  SQLite as the server reads it: %s\n", db.Settings().c_str());
         long read = 0;
         const auto baseline = [&] {
             const auto start = bench::Clock::now();
             sqlite3_reset(query);
+            for (int p = 1; p <= 2; ++p) sqlite3_bind_text(query, p, "0001", 4, SQLITE_STATIC);
             const int columns = sqlite3_column_count(query);
             std::size_t bytes = 0;
             long n = 0;
@@ -166,7 +177,6 @@ int main(int argc, char** argv)
         bench::Alternate(1, ours, baseline);
         const auto [o, b] = bench::Alternate(runs, ours, baseline);
         sqlite3_finalize(query);
-        sqlite3_close(db);
         if (reportRows != rows || read != rows)
             throw std::runtime_error("the report holds " + std::to_string(reportRows) + " rows and the query read " +
                                      std::to_string(read) + ", expected " + std::to_string(rows));

@@ -2,6 +2,12 @@
 // against a bare dialog with the same widgets (same Qt classes, places and texts) plus one raw
 // loopback round trip of the lookup's sizes. Runs under the offscreen platform against a
 // running server.
+// Shared by both sides: every widget the screen shows, of the same Qt class, in the same place,
+// with the same text, in a window of the same size, taken from the screen as shown; a new
+// loopback connection per opening and a request and reply of the lookup's sizes (the baseline's
+// peer answers at once, with no opening handshake before the request); the end taken alike, at
+// the first turn of the event loop after the window's first paint. The baseline sets none of
+// the fonts, colours and masks the screen's layout gives its controls, and so does less.
 #include "ClientQuery.h"
 #include "Measure.h"
 #include "PaintProbe.h"

@@ -1,14 +1,15 @@
 // The server's part of GetCliePesq alone (read, encode into the reply's frames) against the
-// server reading the same rows from SQLite without encoding them.
+// server reading the same rows from SQLite without encoding them. Shared by both sides: the
+// file, the connection's settings (ServerSqlite copies them from the server's own connection),
+// the statement's text, prepared once, and every text of every row read.
 #include "ClientQuery.h"
 #include "Measure.h"
+#include "ServerSqlite.h"
 
 #include "module/RdmDevolucao.h"
 #include "database/SqliteDatabase.h"
 #include "network/WorkerPool.h"
 #include "core/Wire.h"
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <stdexcept>
@@ -18,7 +19,8 @@ int main(int argc, char** argv)
     if (bench::WantsHelp(argc, argv)) {
         std::puts("bench_server_side --sqlite-path FILE --rows N [--runs R]\n"
                   "The server's work for GetCliePesq (query, packet, reply frames) against stepping the\n"
-                  "same query and reading every text, on an SQLite database seeded with N clients.");
+                  "same query and reading every text with the server's SQLite settings, on an SQLite\n"
+                  "database seeded with N clients.");
         return 0;
     }
     const std::string path = bench::Option(argc, argv, "--sqlite-path");
@@ -30,13 +32,9 @@ int main(int argc, char** argv)
         appserver::RdmDevolucao module(open);
         module.Connect();
         // The floor: SQLite's own interface, read the way the server's statements read it.
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open " + path);
-        sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
-        sqlite3_stmt* query = nullptr;
-        if (sqlite3_prepare_v2(db, bench::kClientListSql, -1, &query, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("cannot prepare: ") + sqlite3_errmsg(db));
+        bench::ServerSqlite db(path);
+        sqlite3_stmt* query = db.Prepare(bench::kClientListSql);
+        std::printf("  SQLite as the server reads it: %s\n", db.Settings().c_str());
 
         // What the server makes for a client of today's protocol: a long list in pieces, each
         // frame handed over as a connection would take it, then the end (or the whole reply).
@@ -77,7 +75,6 @@ int main(int argc, char** argv)
         if (seen != rows) throw std::runtime_error("the database holds " + std::to_string(seen) + " clients, expected " + std::to_string(rows));
         std::printf("  reply %zu bytes in %zu frames for %zu text bytes\n", frameBytes, frames, textBytes);
         sqlite3_finalize(query);
-        sqlite3_close(db);
         bench::Report({"GetCliePesq server side vs SQLite read alone", rows, o, b, "ms", bench::Goal::AtMost, 2.0, bench::JudgedAt(rows)});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_server_side: %s\n", e.what());

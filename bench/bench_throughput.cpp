@@ -1,6 +1,10 @@
 // Server throughput: 50 concurrent client connections calling getVd_Filial as fast as they can,
 // against 50 concurrent libpq connections running the same primary-key lookup, prepared, on a
 // local PostgreSQL. Both count the calls answered in the same span of time.
+// Shared by both sides: as many client threads in this process, each on a connection of its
+// own opened before timing, over loopback TCP; the same branch codes asked in the same turn; a
+// statement prepared once per connection, as each worker of our server prepares its own; a
+// warm-up of each side before the three rounds, which take turns.
 #include "ClientQuery.h"
 #include "Measure.h"
 
@@ -14,6 +18,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <memory>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -96,10 +101,24 @@ int main(int argc, char** argv)
                 ++calls;
             }
         };
+        // PostgreSQL serves each connection from a process of its own: kept from round to round,
+        // so that each round meets backends as warm as our server's workers.
+        std::vector<std::unique_ptr<PGconn, decltype(&PQfinish)>> pgConnections;
+        for (int t = 0; t < clients; ++t) pgConnections.emplace_back(nullptr, &PQfinish);
         const auto baseline = [&](int t, std::barrier<>& ready, std::atomic<bool>& stop, std::atomic<long>& calls) {
-            PGconn* pg = PQconnectdb(conninfo.c_str());
-            if (PQstatus(pg) != CONNECTION_OK) throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(pg));
-            PQclear(PQprepare(pg, "branch", bench::kBranchSql, 1, nullptr));
+            auto& connection = pgConnections[static_cast<std::size_t>(t)];
+            if (!connection) {
+                connection.reset(PQconnectdb(conninfo.c_str()));
+                if (PQstatus(connection.get()) != CONNECTION_OK)
+                    throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(connection.get()));
+                PGresult* prepared = PQprepare(connection.get(), "branch", bench::kBranchSql, 1, nullptr);
+                const bool preparedOk = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+                PQclear(prepared);
+                if (!preparedOk)
+                    throw std::runtime_error(std::string("PostgreSQL cannot prepare the lookup: ") +
+                                             PQerrorMessage(connection.get()));
+            }
+            PGconn* pg = connection.get();
             ready.arrive_and_wait();
             for (long i = t; !stop; ++i) {
                 const char* values[] = {kBranches[i % 12]};
@@ -109,9 +128,10 @@ int main(int argc, char** argv)
                 if (!ok) throw std::runtime_error(std::string("PostgreSQL lookup: ") + PQerrorMessage(pg));
                 ++calls;
             }
-            PQfinish(pg);
         };
-        callsPerSecond(clients, seconds / 4, ours);  // warm-up: threads, connections, caches
+        // Warm-up: threads, connections, caches (PostgreSQL's backends' too).
+        callsPerSecond(clients, seconds / 4, ours);
+        callsPerSecond(clients, seconds / 4, baseline);
         std::vector<double> o, b, oCpu, bCpu;
         for (int round = 0; round < 3; ++round) {
             o.push_back(callsPerSecond(clients, seconds, ours));
