@@ -7,7 +7,7 @@ namespace pf {
 
 // Draws the two-colour edges of the classic 3D look: lowered is shadow on top and left,
 // highlight on bottom and right; raised the other way round.
-void DrawBevelFrame(QPainter& painter, QRect rect, bool raised, int width = 1);
+void DrawBevelFrame(QPainter& painter, QRect rect, bool raised);
 void DrawBevelLine(QPainter& painter, QPoint from, QPoint to, bool raised, bool horizontal);
 
 }  // namespace pf

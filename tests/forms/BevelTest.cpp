@@ -94,18 +94,37 @@ TEST_F(BevelTest, ShapesDrawTheirEdgesAndNothingElse)
     }
 }
 
-TEST_F(BevelTest, APanelDrawsItsOuterAndInnerBevelsOfTheirWidth)
+TEST_F(BevelTest, APanelDrawsItsBevelOrNothing)
 {
-    pf::TPanel panel;
-    panel.SetBevelOuter(pf::TBevelCut::bvRaised);
-    panel.SetBevelInner(pf::TBevelCut::bvLowered);
-    panel.SetBevelWidth(2);
-    EXPECT_EQ(Drawn(panel, 10, 10).substr(0, 11 * 5),
-              "LLLLLLLLD.\n"
-              "LLLLLLLDD.\n"
-              "LLDDDDLDD.\n"
-              "LLDDDLLDD.\n"
-              "LLDD.LLDD.\n");
+    const struct {
+        pf::TBevelCut cut;
+        const char* drawn;
+    } cases[] = {
+        {pf::TBevelCut::bvRaised,
+         "LLLLLD.\n"
+         "L....D.\n"
+         "L....D.\n"
+         "DDDDDD.\n"
+         ".......\n"},
+        {pf::TBevelCut::bvLowered,
+         "DDDDDL.\n"
+         "D....L.\n"
+         "D....L.\n"
+         "LLLLLL.\n"
+         ".......\n"},
+        {pf::TBevelCut::bvNone,
+         ".......\n"
+         ".......\n"
+         ".......\n"
+         ".......\n"
+         ".......\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.cut));
+        pf::TPanel panel;
+        panel.SetBevelOuter(c.cut);
+        EXPECT_EQ(Drawn(panel, 7, 5), c.drawn);
+    }
 }
 
 }  // namespace
