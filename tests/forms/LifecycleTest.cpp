@@ -147,11 +147,13 @@ TEST_F(LifecycleTest, ExceptionInCreateIsReportedAndTheFormStillComes)
 {
     const std::string derived = WriteLayout("derived.json", R"({"inherited": "frmTeste", "OnCreate": "Create"})");
     LoggingForm::NextLayouts() = {Base(), derived};
-    pf::Application().SetTitle("Teste");
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("Teste");
     DerivedForm* form = nullptr;
     DerivedForm::failCreate = true;
     pf::Application().CreateForm(form);
     DerivedForm::failCreate = false;
+    QCoreApplication::setApplicationName(name);
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(pf::DialogTestHooks::Shown().size(), 1u);
     EXPECT_EQ(pf::DialogTestHooks::Shown()[0].type, pf::TMsgDlgType::mtError);
