@@ -24,7 +24,6 @@ public:
     const std::string& ReportCode() const { return reportCode_; }
     void SetReportCode(const std::string& code) { reportCode_ = code; }
 
-    bool HasDefinition() const { return definition_.has_value(); }
     // Throws pf::Exception when no definition has been set.
     const ReportDefinition& Definition() const;
     void SetDefinition(ReportDefinition definition);

@@ -27,10 +27,11 @@ public:
     const std::vector<const ReportGroup*>& Groups() const { return groups_; }
     int GroupField(std::size_t level) const { return groupFields_[level]; }
     int GroupNameField(std::size_t level) const { return groupNameFields_[level]; }  // -1: none
+
+private:
     // The field a data field name stands for; throws when the data lacks it.
     int Field(const std::string& name) const;
 
-private:
     const DataPacket* data_;
     std::vector<const ReportColumn*> columns_;
     std::vector<const ReportGroup*> groups_;
