@@ -31,11 +31,11 @@ void DrawBevelFrame(QPainter& painter, QRect rect, bool raised)
     line(painter, rect.topRight(), rect.bottomRight(), bottomRight);
 }
 
-void DrawBevelLine(QPainter& painter, QPoint from, QPoint to, bool raised, bool horizontal)
+void DrawLoweredLine(QPainter& painter, QPoint from, QPoint to, bool horizontal)
 {
     const QPoint step = horizontal ? QPoint(0, 1) : QPoint(1, 0);
-    line(painter, from, to, ToQColor(raised ? clBtnHighlight : clBtnShadow));
-    line(painter, from + step, to + step, ToQColor(raised ? clBtnShadow : clBtnHighlight));
+    line(painter, from, to, ToQColor(clBtnShadow));
+    line(painter, from + step, to + step, ToQColor(clBtnHighlight));
 }
 
 }  // namespace pf
