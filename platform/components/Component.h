@@ -41,7 +41,6 @@ public:
         if (const Fn* fn = std::any_cast<Fn>(&it->second)) return *fn;
         wrongSignature(name, typeid(Fn).name());
     }
-    bool Contains(const std::string& name) const { return entries_.count(name) != 0; }
 
 private:
     [[noreturn]] static void missing(const std::string& name);

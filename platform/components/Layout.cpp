@@ -253,8 +253,6 @@ ClassRegistration::ClassRegistration(const char* className, ClassRegistry::Facto
 
 ClassRegistration::~ClassRegistration() { ClassRegistry::Unregister(className_, factory_); }
 
-bool ClassRegistry::Contains(const std::string& className) { return classes().count(className) != 0; }
-
 namespace {
 thread_local TComponent* creationParent = nullptr;
 }  // namespace

@@ -18,7 +18,6 @@ public:
     using Factory = TComponent* (*)(TComponent* owner);
     static void Register(const std::string& className, Factory factory);
     static void Unregister(const std::string& className, Factory factory);
-    static bool Contains(const std::string& className);
     // Creates an instance owned by owner; throws pf::Exception for an unknown class. With a
     // parent, the instance is about to be placed in it (see TakeCreationParent).
     static TComponent* Create(const std::string& className, TComponent* owner, TComponent* parent = nullptr);

@@ -131,12 +131,4 @@ bool IsAscii(std::string_view text)
     return (any & 0x8080808080808080ull) == 0;
 }
 
-std::size_t Utf8Length(std::string_view utf8)
-{
-    std::size_t n = 0;
-    for (unsigned char c : utf8)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 }  // namespace pf::wire::detail

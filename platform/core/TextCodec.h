@@ -23,9 +23,6 @@ TextResult ToCp1252(std::string_view utf8, bool lossy, char* out, std::size_t& w
 // the bytes that Windows-1252 leaves undefined.
 bool AppendUtf8(std::string_view cp1252, std::string& out);
 
-// Characters of well-formed UTF-8 (its bytes that are not continuation bytes).
-std::size_t Utf8Length(std::string_view utf8);
-
 // Whether every byte is below 0x80: such a text is the same in UTF-8 and Windows-1252.
 bool IsAscii(std::string_view text);
 

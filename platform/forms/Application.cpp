@@ -33,11 +33,6 @@ void TApplication::DestroyForms()
     while (!Components().empty()) delete Components().back();
 }
 
-void TApplication::ProcessMessages()
-{
-    if (qApp) QCoreApplication::processEvents();
-}
-
 TApplication& Application()
 {
     // Never destroyed: forms still open at exit would outlive Qt's application object. A host

@@ -30,14 +30,11 @@ public:
         CreateInto<T>(ref);
     }
 
-    // The standard error report: a modal error box with the message, titled with Title.
+    // The standard error report: a modal error box with the message, titled with the
+    // application's name.
     void ShowException(const std::exception_ptr& error) const;
-    const std::string& Title() const { return title_; }
-    void SetTitle(const std::string& title) { title_ = title; }
     // Destroys every form; the host calls it before it unloads a package.
     void DestroyForms();
-    // Handles the events that are waiting.
-    void ProcessMessages();
 
 private:
     template <class T, class Ref>
@@ -55,7 +52,6 @@ private:
         }
     }
     void InitializeForm(TForm& form);
-    std::string title_;
 };
 
 // The one application object; the first call installs ShowException as the exception reporter.

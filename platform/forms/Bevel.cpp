@@ -20,31 +20,24 @@ void TBevel::SetShape(TBevelShape shape)
     update();
 }
 
-void TBevel::SetStyle(TBevelStyle style)
-{
-    style_ = style;
-    update();
-}
-
 void TBevel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const bool raised = style_ == TBevelStyle::bsRaised;
     const QRect r = rect().adjusted(0, 0, -1, -1);
     switch (shape_) {
-    case TBevelShape::bsBox: DrawBevelFrame(painter, r, raised); break;
+    case TBevelShape::bsBox: DrawBevelFrame(painter, r, /*raised=*/false); break;
     case TBevelShape::bsFrame:
-        // An etched frame: two frames of opposite sense, one inside the other.
-        DrawBevelFrame(painter, r.adjusted(0, 0, -1, -1), raised);
-        DrawBevelFrame(painter, r.adjusted(1, 1, 0, 0), !raised);
+        // An etched frame: a lowered frame with a raised one just inside it.
+        DrawBevelFrame(painter, r.adjusted(0, 0, -1, -1), /*raised=*/false);
+        DrawBevelFrame(painter, r.adjusted(1, 1, 0, 0), /*raised=*/true);
         break;
-    case TBevelShape::bsTopLine: DrawBevelLine(painter, r.topLeft(), r.topRight(), raised, true); break;
+    case TBevelShape::bsTopLine: DrawLoweredLine(painter, r.topLeft(), r.topRight(), true); break;
     case TBevelShape::bsBottomLine:
-        DrawBevelLine(painter, r.bottomLeft() - QPoint(0, 1), r.bottomRight() - QPoint(0, 1), raised, true);
+        DrawLoweredLine(painter, r.bottomLeft() - QPoint(0, 1), r.bottomRight() - QPoint(0, 1), true);
         break;
-    case TBevelShape::bsLeftLine: DrawBevelLine(painter, r.topLeft(), r.bottomLeft(), raised, false); break;
+    case TBevelShape::bsLeftLine: DrawLoweredLine(painter, r.topLeft(), r.bottomLeft(), false); break;
     case TBevelShape::bsRightLine:
-        DrawBevelLine(painter, r.topRight() - QPoint(1, 0), r.bottomRight() - QPoint(1, 0), raised, false);
+        DrawLoweredLine(painter, r.topRight() - QPoint(1, 0), r.bottomRight() - QPoint(1, 0), false);
         break;
     case TBevelShape::bsSpacer: break;
     }
@@ -58,9 +51,6 @@ void TBevel::ReadProperty(std::string_view name, const QJsonValue& value, Layout
                                         {"bsTopLine", TBevelShape::bsTopLine}, {"bsBottomLine", TBevelShape::bsBottomLine},
                                         {"bsLeftLine", TBevelShape::bsLeftLine}, {"bsRightLine", TBevelShape::bsRightLine},
                                         {"bsSpacer", TBevelShape::bsSpacer}}));
-    else if (name == "Style")
-        SetStyle(ReadEnum<TBevelStyle>(value, ctx,
-                                       {{"bsLowered", TBevelStyle::bsLowered}, {"bsRaised", TBevelStyle::bsRaised}}));
     else TControl::ReadProperty(name, value, ctx);
 }
 

@@ -17,27 +17,25 @@ void line(QPainter& painter, QPoint from, QPoint to, const QColor& color)
 
 }  // namespace
 
-void DrawBevelFrame(QPainter& painter, QRect rect, bool raised, int width)
+void DrawBevelFrame(QPainter& painter, QRect rect, bool raised)
 {
     const QColor light = ToQColor(clBtnHighlight);
     const QColor dark = ToQColor(clBtnShadow);
     const QColor& topLeft = raised ? light : dark;
     const QColor& bottomRight = raised ? dark : light;
+    if (rect.width() <= 1 || rect.height() <= 1) return;
     // In this order: the corners that both colours reach take the bottom-right one.
-    for (int i = 0; i < width && rect.width() > 1 && rect.height() > 1; ++i) {
-        line(painter, rect.topLeft(), rect.topRight(), topLeft);
-        line(painter, rect.topLeft(), rect.bottomLeft(), topLeft);
-        line(painter, rect.bottomLeft(), rect.bottomRight(), bottomRight);
-        line(painter, rect.topRight(), rect.bottomRight(), bottomRight);
-        rect.adjust(1, 1, -1, -1);
-    }
+    line(painter, rect.topLeft(), rect.topRight(), topLeft);
+    line(painter, rect.topLeft(), rect.bottomLeft(), topLeft);
+    line(painter, rect.bottomLeft(), rect.bottomRight(), bottomRight);
+    line(painter, rect.topRight(), rect.bottomRight(), bottomRight);
 }
 
-void DrawBevelLine(QPainter& painter, QPoint from, QPoint to, bool raised, bool horizontal)
+void DrawLoweredLine(QPainter& painter, QPoint from, QPoint to, bool horizontal)
 {
     const QPoint step = horizontal ? QPoint(0, 1) : QPoint(1, 0);
-    line(painter, from, to, ToQColor(raised ? clBtnHighlight : clBtnShadow));
-    line(painter, from + step, to + step, ToQColor(raised ? clBtnShadow : clBtnHighlight));
+    line(painter, from, to, ToQColor(clBtnShadow));
+    line(painter, from + step, to + step, ToQColor(clBtnHighlight));
 }
 
 }  // namespace pf

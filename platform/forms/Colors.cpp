@@ -52,17 +52,13 @@ QColor ToQColor(TColor color)
     return QColor(bits & 0xFF, (bits >> 8) & 0xFF, (bits >> 16) & 0xFF);
 }
 
-TColor ColorFromName(const std::string& name)
-{
-    for (const auto& [n, c] : kNames)
-        if (name == n) return c;
-    throw Exception("cor '" + name + "' desconhecida");
-}
-
 TColor ReadColor(const QJsonValue& value, const LayoutContext& ctx)
 {
     if (value.isDouble()) return static_cast<TColor>(static_cast<unsigned>(ctx.Number(value)));
-    return ColorFromName(ctx.Text(value));
+    const std::string name = ctx.Text(value);
+    for (const auto& [n, c] : kNames)
+        if (name == n) return c;
+    throw Exception("cor '" + name + "' desconhecida");
 }
 
 }  // namespace pf

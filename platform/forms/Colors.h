@@ -41,6 +41,5 @@ inline constexpr TColor clScrollBar = SystemColor(0), clBackground = SystemColor
 PF_API QColor ToQColor(TColor color);
 // A colour named "clXxx", or a number; throws pf::Exception for anything else.
 PF_API TColor ReadColor(const QJsonValue& value, const LayoutContext& ctx);
-PF_API TColor ColorFromName(const std::string& name);
 
 }  // namespace pf

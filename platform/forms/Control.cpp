@@ -3,11 +3,9 @@
 #include "core/Cp1252.h"
 #include "components/Layout.h"
 #include "forms/Form.h"
-#include "forms/LayoutEnums.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -39,16 +37,6 @@ bool TControl::ControlEvent(QEvent* event)
         if (vk == 0) return false;
         return !control_.DoKeyDown(vk, ShiftStateOf(*key));
     }
-    case QEvent::MouseButtonRelease: {
-        if (!control_.clickOnMouseRelease_) return false;
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && control_.Widget()->rect().contains(mouse->position().toPoint()))
-            control_.DoClick();
-        return false;
-    }
-    case QEvent::Resize:
-        control_.AlignControls();
-        return false;
     default:
         return false;
     }
@@ -97,10 +85,8 @@ void TControl::SetParent(TControl* parent)
     if (parent) parent->children_.push_back(this);
     // A widget given a new parent is hidden until shown again; one whose parent is not on
     // screen yet appears together with it.
-    if (!visible_) widget_->hide();
-    else if (parent && parent->Widget()->isVisible()) widget_->show();
+    if (parent && parent->Widget()->isVisible()) widget_->show();
     UpdateToolTip();
-    if (parent) parent->AlignControls();
 }
 
 int TControl::Left() const { return widget_->geometry().left(); }
@@ -115,20 +101,12 @@ void TControl::SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
 void TControl::SetBounds(int left, int top, int width, int height)
 {
     widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
-    if (parent_ && align_ != TAlign::alNone) parent_->AlignControls();
 }
 
 void TControl::SetEnabled(bool enabled)
 {
     enabled_ = enabled;
     widget_->setEnabled(enabled);
-}
-
-void TControl::SetVisible(bool visible)
-{
-    visible_ = visible;
-    widget_->setVisible(visible);
-    if (parent_ && align_ != TAlign::alNone) parent_->AlignControls();
 }
 
 void TControl::SetHint(const std::string& hint)
@@ -226,35 +204,6 @@ void TControl::SetParentFont(bool fromParent)
     }
 }
 
-void TControl::SetAlign(TAlign align)
-{
-    align_ = align;
-    if (parent_) parent_->AlignControls();
-}
-
-void TControl::AlignControls()
-{
-    // Setting a child's place raises resizes that come back here.
-    static bool aligning = false;
-    if (aligning) return;
-    aligning = true;
-    QRect free = widget_->rect();
-    for (TControl* c : children_) {
-        if (c->align_ == TAlign::alNone || !c->visible_) continue;
-        QRect r = c->widget_->geometry();
-        switch (c->align_) {
-        case TAlign::alTop: r = QRect(free.left(), free.top(), free.width(), r.height()); free.setTop(r.bottom() + 1); break;
-        case TAlign::alBottom: r = QRect(free.left(), free.bottom() + 1 - r.height(), free.width(), r.height()); free.setBottom(r.top() - 1); break;
-        case TAlign::alLeft: r = QRect(free.left(), free.top(), r.width(), free.height()); free.setLeft(r.right() + 1); break;
-        case TAlign::alRight: r = QRect(free.right() + 1 - r.width(), free.top(), r.width(), free.height()); free.setRight(r.left() - 1); break;
-        case TAlign::alClient: r = free; break;
-        case TAlign::alNone: break;
-        }
-        c->widget_->setGeometry(r);
-    }
-    aligning = false;
-}
-
 std::string TControl::AccessibleName() const { return accessibleName_ ? *accessibleName_ : DefaultAccessibleName(); }
 
 void TControl::SetAccessibleName(const std::string& name)
@@ -280,8 +229,6 @@ void TControl::UpdateAccessibleDescription()
 }
 
 void TControl::UpdateFocusPolicy() { widget_->setFocusPolicy(TakesFocus() ? Qt::StrongFocus : Qt::NoFocus); }
-
-void TControl::SetClickOnMouseRelease(bool on) { clickOnMouseRelease_ = on; }
 
 bool TControl::CanFocus() const
 {
@@ -312,20 +259,6 @@ bool TControl::EventsMuted() const
     return false;
 }
 
-void TControl::DoClick()
-{
-    if (EventsMuted() || !OnClick) return;
-    const TNotifyEvent fn = OnClick;
-    Dispatch([&] { fn(this); });
-}
-
-void TControl::DoEnter()
-{
-    if (EventsMuted() || !OnEnter) return;
-    const TNotifyEvent fn = OnEnter;
-    Dispatch([&] { fn(this); });
-}
-
 void TControl::DoExit()
 {
     if (EventsMuted() || !OnExit) return;
@@ -336,12 +269,6 @@ void TControl::DoExit()
 bool TControl::DoKeyDown(std::uint16_t& key, TShiftState shift)
 {
     if (EventsMuted()) return true;
-    TForm* form = Form();
-    if (form && form != this && form->KeyPreview() && form->OnKeyDown) {
-        const TKeyEvent fn = form->OnKeyDown;
-        Dispatch([&] { fn(form, key, shift); });
-        if (key == 0) return false;
-    }
     if (OnKeyDown) {
         const TKeyEvent fn = OnKeyDown;
         Dispatch([&] { fn(this, key, shift); });
@@ -369,7 +296,6 @@ void TControl::Loaded()
     // Every control a layout makes is loaded in turn; a window also sees to the controls it
     // holds that no layout made.
     UpdateToolTip(/*withChildren=*/parent_ == nullptr);
-    AlignControls();
 }
 
 void TControl::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
@@ -379,26 +305,18 @@ void TControl::ReadProperty(std::string_view name, const QJsonValue& value, Layo
     else if (name == "Width") SetWidth(ctx.Int(value));
     else if (name == "Height") SetHeight(ctx.Int(value));
     else if (name == "Enabled") SetEnabled(ctx.Bool(value));
-    else if (name == "Visible") SetVisible(ctx.Bool(value));
     else if (name == "Hint") SetHint(ctx.Text(value));
     else if (name == "ShowHint") SetShowHint(ctx.Bool(value));
     else if (name == "ParentShowHint") SetParentShowHint(ctx.Bool(value));
     else if (name == "TabOrder") SetTabOrder(ctx.Int(value));
     else if (name == "TabStop") SetTabStop(ctx.Bool(value));
     else if (name == "Color") SetColor(ReadColor(value, ctx));
-    else if (name == "ParentColor") { /* Qt hands the parent's palette down unless Color is given */ ctx.Bool(value); }
     else if (name == "Font") {
         TFont font = Font();
         ReadFont(font, value, ctx);
         SetFont(font);
     } else if (name == "ParentFont") SetParentFont(ctx.Bool(value));
-    else if (name == "Align")
-        SetAlign(ReadEnum<TAlign>(value, ctx,
-                                  {{"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}, {"alBottom", TAlign::alBottom},
-                                   {"alLeft", TAlign::alLeft}, {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient}}));
     else if (name == "AccessibleName") SetAccessibleName(ctx.Text(value));
-    else if (name == "OnClick") OnClick = ctx.Handler<TNotifyEvent>(value);
-    else if (name == "OnEnter") OnEnter = ctx.Handler<TNotifyEvent>(value);
     else if (name == "OnExit") OnExit = ctx.Handler<TNotifyEvent>(value);
     else if (name == "OnKeyDown") OnKeyDown = ctx.Handler<TKeyEvent>(value);
     else TComponent::ReadProperty(name, value, ctx);

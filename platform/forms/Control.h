@@ -17,8 +17,6 @@ namespace pf {
 
 class TForm;
 
-enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
-
 // The base of every visual control: a component that is at the same time a Qt widget. Places are
 // pixels in the parent's client area at 96 dpi and nothing but the program moves them.
 class TControl;
@@ -50,8 +48,6 @@ public:
 
     bool Enabled() const { return enabled_; }
     virtual void SetEnabled(bool enabled);
-    bool Visible() const { return visible_; }
-    virtual void SetVisible(bool visible);
 
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& hint);
@@ -73,9 +69,6 @@ public:
     bool ParentFont() const { return !ownFont_; }
     void SetParentFont(bool fromParent);
 
-    TAlign Align() const { return align_; }
-    void SetAlign(TAlign align);
-
     // What assistive technology reads: the layout's AccessibleName, or else the caption.
     std::string AccessibleName() const;
     void SetAccessibleName(const std::string& name);
@@ -88,8 +81,6 @@ public:
     // Throws pf::Exception when the control cannot take the focus.
     virtual void SetFocus();
 
-    TNotifyEvent OnClick;
-    TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
     TKeyEvent OnKeyDown;
 
@@ -102,10 +93,8 @@ public:
     bool EventsMuted() const;
 
     // Entry points where Qt calls into us; each runs the event through the dispatcher.
-    void DoClick();
-    void DoEnter();
     void DoExit();
-    // Runs OnKeyDown (the form's first when it previews keys); false when the key was swallowed.
+    // Runs OnKeyDown; false when the handler swallowed the key.
     bool DoKeyDown(std::uint16_t& key, TShiftState shift);
 
 protected:
@@ -124,31 +113,22 @@ protected:
     // Whether this kind of control can hold the focus at all (edits, radio buttons); labels,
     // panels and flat buttons cannot.
     virtual bool TakesFocus() const { return false; }
-    // Clicks of the mouse on the widget raise OnClick (labels, panels); buttons raise it from
-    // their own clicked signal instead.
-    void SetClickOnMouseRelease(bool on);
     void UpdateAccessibleName();
     void UpdateFocusPolicy();
-    // Lays out the children that have an Align other than alNone.
-    void AlignControls();
     // What each control's event() hands over before its widget's own handling, for what Qt
-    // does not signal: key-downs for OnKeyDown, clicks of controls without a clicked signal,
-    // resizes for aligned children. True when the event is taken.
+    // does not signal: key-downs for OnKeyDown. True when the event is taken.
     bool ControlEvent(QEvent* event);
 
 private:
     void UpdateToolTip(bool withChildren = true);
     void UpdateAccessibleDescription();
-    void ParentChanged();
     bool EffectiveShowHint() const;
-    void ColorChanged();
 
     QWidget* widget_;
     bool destroying_ = false;
     TControl* parent_ = nullptr;
     std::vector<TControl*> children_;
     bool enabled_ = true;
-    bool visible_ = true;
     std::string hint_;
     bool showHint_ = false;
     bool parentShowHint_ = true;
@@ -156,9 +136,7 @@ private:
     bool tabStop_ = true;
     TColor color_ = clDefault;
     std::optional<TFont> ownFont_;
-    TAlign align_ = TAlign::alNone;
     std::optional<std::string> accessibleName_;
-    bool clickOnMouseRelease_ = false;
 };
 
 }  // namespace pf

@@ -16,7 +16,7 @@ struct ShownDialog {
 };
 
 struct DialogAnswer {
-    int result = mrOk;       // the button chosen
+    int result = mrOk;       // mrOk or mrCancel: the button InputQuery's user chose
     std::string text;        // what InputQuery returns
     // true: the real box is shown and then closed from inside its own event loop, so that focus
     // handling runs for real; false: answered at once without showing anything.

@@ -1,7 +1,6 @@
 #include "forms/Dialogs.h"
 
 #include "core/Cp1252.h"
-#include "forms/Application.h"
 #include "forms/Cp1252Validator.h"
 #include "forms/DialogTestHooks.h"
 #include "forms/Form.h"
@@ -48,11 +47,7 @@ std::optional<DialogAnswer> takeAnswer()
     return h.standing;
 }
 
-std::string applicationTitle()
-{
-    const std::string& title = Application().Title();
-    return title.empty() ? fromQStringLossy(QCoreApplication::applicationName()) : title;
-}
+std::string applicationTitle() { return fromQStringLossy(QCoreApplication::applicationName()); }
 
 // A test's answer closes the box from inside its own event loop once the box has become the
 // active window, as it would be when a user answers it.
@@ -87,51 +82,6 @@ void runModal(QDialog& dialog, TMsgDlgType type, const std::string& caption, con
     ExecModal(dialog);
 }
 
-struct ButtonInfo {
-    TMsgDlgBtn button;
-    const char* text;
-    QMessageBox::ButtonRole role;
-    int result;
-};
-
-constexpr ButtonInfo kButtons[] = {
-    {mbYes, "Sim", QMessageBox::YesRole, mrYes},
-    {mbNo, "Não", QMessageBox::NoRole, mrNo},
-    {mbOK, "OK", QMessageBox::AcceptRole, mrOk},
-    {mbCancel, "Cancelar", QMessageBox::RejectRole, mrCancel},
-    {mbAbort, "Anular", QMessageBox::RejectRole, mrAbort},
-    {mbRetry, "Repetir", QMessageBox::AcceptRole, mrRetry},
-    {mbIgnore, "Ignorar", QMessageBox::AcceptRole, mrIgnore},
-    {mbAll, "Todos", QMessageBox::YesRole, mrAll},
-    {mbNoToAll, "Não para todos", QMessageBox::NoRole, mrNoToAll},
-    {mbYesToAll, "Sim para todos", QMessageBox::YesRole, mrYesToAll},
-    {mbHelp, "Ajuda", QMessageBox::HelpRole, mrNone},
-};
-
-QMessageBox::Icon iconOf(TMsgDlgType type)
-{
-    switch (type) {
-    case TMsgDlgType::mtWarning: return QMessageBox::Warning;
-    case TMsgDlgType::mtError: return QMessageBox::Critical;
-    case TMsgDlgType::mtInformation: return QMessageBox::Information;
-    case TMsgDlgType::mtConfirmation: return QMessageBox::Question;
-    case TMsgDlgType::mtCustom: return QMessageBox::NoIcon;
-    }
-    return QMessageBox::NoIcon;
-}
-
-std::string captionOf(TMsgDlgType type)
-{
-    switch (type) {
-    case TMsgDlgType::mtWarning: return cp("Aviso");
-    case TMsgDlgType::mtError: return cp("Erro");
-    case TMsgDlgType::mtInformation: return cp("Informação");
-    case TMsgDlgType::mtConfirmation: return cp("Confirmação");
-    case TMsgDlgType::mtCustom: return applicationTitle();
-    }
-    return applicationTitle();
-}
-
 bool noGui(const std::string& text)
 {
     if (qApp) return false;
@@ -139,32 +89,18 @@ bool noGui(const std::string& text)
     return true;
 }
 
-int messageBox(const std::string& caption, const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
+void messageBox(const std::string& text, TMsgDlgType type)
 {
-    if (buttons.Empty()) buttons = mbOK;
-    const int closed = buttons.Contains(mbCancel) ? mrCancel : buttons.Contains(mbNo) ? mrNo : mrOk;
+    const std::string caption = applicationTitle();
     if (noGui(text)) {
         HookState& h = hooks();
         if (h.recording) h.shown.push_back({type, caption, text});
-        return closed;
+        return;
     }
-    QMessageBox box(iconOf(type), toQString(caption), toQString(text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    std::vector<std::pair<QAbstractButton*, int>> results;
-    for (const ButtonInfo& info : kButtons)
-        if (buttons.Contains(info.button))
-            results.emplace_back(box.addButton(toQString(cp(info.text)), info.role), info.result);
-    if (!results.empty()) box.setDefaultButton(static_cast<QPushButton*>(results.front().first));
-    int result = closed;
-    bool answered = false;
-    runModal(box, type, caption, text, [&](const DialogAnswer& a) {
-        result = a.result;
-        answered = true;
-    });
-    if (!answered)
-        for (const auto& [button, r] : results)
-            if (box.clickedButton() == button) result = r;
-    return result;
+    QMessageBox box(type == TMsgDlgType::mtError ? QMessageBox::Critical : QMessageBox::NoIcon, toQString(caption),
+                    toQString(text), QMessageBox::NoButton, QApplication::activeWindow());
+    box.setDefaultButton(box.addButton(toQString(cp("OK")), QMessageBox::AcceptRole));
+    runModal(box, type, caption, text, [](const DialogAnswer&) {});
 }
 
 }  // namespace
@@ -185,14 +121,9 @@ int ExecModal(QDialog& dialog)
     return result;
 }
 
-void ShowMessage(const std::string& text) { messageBox(applicationTitle(), text, TMsgDlgType::mtCustom, mbOK); }
+void ShowMessage(const std::string& text) { messageBox(text, TMsgDlgType::mtCustom); }
 
-void ShowError(const std::string& text) { messageBox(applicationTitle(), text, TMsgDlgType::mtError, mbOK); }
-
-int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
-{
-    return messageBox(captionOf(type), text, type, buttons);
-}
+void ShowError(const std::string& text) { messageBox(text, TMsgDlgType::mtError); }
 
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
 {

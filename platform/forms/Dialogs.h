@@ -1,9 +1,7 @@
 #pragma once
 #include "core/Api.h"
 #include "forms/Events.h"
-#include "forms/Set.h"
 
-#include <cstdint>
 #include <string>
 
 // The message boxes of the whole application; nothing else shows one. Each is modal, titled with
@@ -13,18 +11,12 @@ class QDialog;
 
 namespace pf {
 
-enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn : std::uint16_t {
-    mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbort = 16, mbRetry = 32, mbIgnore = 64,
-    mbAll = 128, mbNoToAll = 256, mbYesToAll = 512, mbHelp = 1024
-};
-using TMsgDlgButtons = TSet<TMsgDlgBtn>;
+// What a dialog was, as the test hooks record it: a plain message, an error, a question.
+enum class TMsgDlgType { mtCustom, mtError, mtConfirmation };
 
+// A message box with an OK button; ShowError's carries the error icon.
 PF_API void ShowMessage(const std::string& text);
 PF_API void ShowError(const std::string& text);
-// Returns the modal result of the button chosen (mrYes, mrOk, ...); closing the box gives mrCancel
-// (or mrNo when there is no Cancel button).
-PF_API int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
 // Asks for a text; true and value changed when the user confirmed.
 PF_API bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
 

@@ -82,15 +82,12 @@ void TEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     const Qt::FocusReason r = event->reason();
-    if (autoSelect_ && (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::OtherFocusReason)) selectAll();
+    if ((r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::OtherFocusReason)) selectAll();
 }
 
 void TEdit::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
-    if (name == "Text") SetText(ctx.Text(value));
-    else if (name == "MaxLength") SetMaxLength(ctx.Int(value));
-    else if (name == "ReadOnly") SetReadOnly(ctx.Bool(value));
-    else if (name == "AutoSelect") SetAutoSelect(ctx.Bool(value));
+    if (name == "MaxLength") SetMaxLength(ctx.Int(value));
     else if (name == "CharCase")
         SetCharCase(ReadEnum<TEditCharCase>(value, ctx,
                                             {{"ecNormal", TEditCharCase::ecNormal},

@@ -24,11 +24,6 @@ public:
     virtual void SetMaxLength(int length);
     TEditCharCase CharCase() const { return charCase_; }
     virtual void SetCharCase(TEditCharCase charCase);
-    bool ReadOnly() const { return isReadOnly(); }
-    void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
-    // Selects the whole text when the focus comes by keyboard.
-    bool AutoSelect() const { return autoSelect_; }
-    void SetAutoSelect(bool autoSelect) { autoSelect_ = autoSelect; }
 
     // Runs on every change of Text, typed or set by the program, and only on a real change.
     TNotifyEvent OnChange;
@@ -39,6 +34,7 @@ public:
 protected:
     void ApplyColor(const QColor& color) override;
     bool TakesFocus() const override { return true; }
+    // Selects the whole text when the focus comes by keyboard or by the program.
     void focusInEvent(QFocusEvent* event) override;
     // Raises OnChange when Text differs from what it was when last raised.
     void TextMayHaveChanged();
@@ -50,7 +46,6 @@ protected:
 
 private:
     TEditCharCase charCase_ = TEditCharCase::ecNormal;
-    bool autoSelect_ = true;
     std::string lastText_;
 };
 

@@ -253,16 +253,6 @@ std::string EditMask::Text(std::string_view display) const
     return text;
 }
 
-bool EditMask::IsComplete(std::string_view display) const
-{
-    const std::vector<bool> filled = filledPositions(*this, display);
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-        if (slots_[i].required && !filled[i])
-            return false;
-    }
-    return true;
-}
-
 std::string FormatMaskText(std::string_view mask, std::string_view value)
 {
     return EditMask(mask).Display(value);

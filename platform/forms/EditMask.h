@@ -37,9 +37,6 @@ public:
     // The text of a display form: unfilled positions left out, literals left out unless saved.
     std::string Text(std::string_view display) const;
 
-    // Whether every required position of the display form is filled.
-    bool IsComplete(std::string_view display) const;
-
 private:
     enum class Kind { Literal, Digit, DigitOrSign, Letter, Alnum, Any };
     enum class Case { Keep, Upper, Lower };

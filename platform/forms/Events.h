@@ -13,8 +13,7 @@ using TKeyEvent = std::function<void(TComponent* sender, std::uint16_t& key, TSh
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TComponent* sender, TCloseAction& action)>;
 
-// Modal results, as ShowModal and the message dialogs return them.
-inline constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
-                     mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
+// Modal results, as ShowModal returns them and a test answers a dialog.
+inline constexpr int mrNone = 0, mrOk = 1, mrCancel = 2;
 
 }  // namespace pf

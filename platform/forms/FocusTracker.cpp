@@ -41,7 +41,6 @@ void FocusTracker::MoveTo(TControl* target)
     changing_ = false;
     active_ = arrived;
     if (arrived) GiveQtFocus(arrived);
-    if (arrived && arrived != leaving) arrived->DoEnter();
 }
 
 void FocusTracker::Restore()

@@ -33,15 +33,6 @@ void InstallSubstitutions()
 
 }  // namespace
 
-int TFont::Size() const
-{
-    // Everything is laid out at 96 pixels per inch.
-    const int pixels = Height < 0 ? -Height : Height;
-    return static_cast<int>(std::lround(pixels * 72.0 / 96.0));
-}
-
-void TFont::SetSize(int points) { Height = -static_cast<int>(std::lround(points * 96.0 / 72.0)); }
-
 QFont ToQFont(const TFont& font)
 {
     InstallSubstitutions();
@@ -61,7 +52,7 @@ namespace {
 // The entries a layout's font object gives, each applied over the font the control had.
 struct FontEntries {
     std::optional<std::string> name;
-    std::optional<int> height;  // Height and Size as the object gives them, the later winning
+    std::optional<int> height;
     std::optional<TColor> color;
     std::optional<std::string> charset;
     std::optional<TFontStyles> style;
@@ -78,10 +69,6 @@ FontEntries readFontEntries(const QJsonValue& value, const LayoutContext& ctx)
             entries.name = ctx.Text(*it);
         } else if (key == u"Height") {
             entries.height = ctx.Int(*it);
-        } else if (key == u"Size") {
-            TFont sized;
-            sized.SetSize(ctx.Int(*it));
-            entries.height = sized.Height;
         } else if (key == u"Color") {
             entries.color = ReadColor(*it, ctx);
         } else if (key == u"Charset") {

@@ -25,8 +25,6 @@ struct PF_API TFont {
     std::string Charset = "DEFAULT_CHARSET";
     TFontStyles Style;
 
-    int Size() const;  // in points at 96 dpi
-    void SetSize(int points);
     friend bool operator==(const TFont&, const TFont&) = default;
 };
 

@@ -6,10 +6,7 @@
 #include "forms/Screen.h"
 #include "forms/TabOrder.h"
 
-#include <QApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 namespace pf {
 namespace {
@@ -30,10 +27,6 @@ TForm::~TForm()
 {
     destroying_ = true;
     focus_->Stop();
-    if (OnDestroy) {
-        const TNotifyEvent fn = OnDestroy;
-        Dispatch([&] { fn(this); });
-    }
     // The controls go while the form is still whole: their destruction moves Qt's focus around,
     // and those events must find a complete form.
     while (!Components().empty()) delete Components().back();
@@ -87,28 +80,6 @@ void TForm::ApplySizeRules()
     }
 }
 
-void TForm::SetPosition(TPosition position) { position_ = position; }
-
-void TForm::ApplyPosition()
-{
-    QRect area;
-    switch (position_) {
-    case TPosition::poScreenCenter:
-    case TPosition::poDesktopCenter:
-        if (QScreen* s = QGuiApplication::primaryScreen()) area = s->availableGeometry();
-        break;
-    case TPosition::poMainFormCenter:
-    case TPosition::poOwnerFormCenter:
-        if (QWidget* w = QApplication::activeWindow(); w && w != this) area = w->frameGeometry();
-        else if (QScreen* s = QGuiApplication::primaryScreen()) area = s->availableGeometry();
-        break;
-    case TPosition::poDesigned:
-    case TPosition::poDefault:
-        return;
-    }
-    if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
-}
-
 TWindowState TForm::WindowState() const
 {
     const Qt::WindowStates s = windowState();
@@ -132,7 +103,6 @@ int TForm::ShowModal()
     Screen().SetCursor(TCursor::crDefault);
     modalResult_ = mrNone;
     closeAction_ = TCloseAction::caHide;
-    ApplyPosition();
     exec();
     Screen().SetCursor(saved);
     const int result = modalResult_;
@@ -142,7 +112,6 @@ int TForm::ShowModal()
 
 void TForm::Show()
 {
-    ApplyPosition();
     show();
     activateWindow();
 }
@@ -313,28 +282,9 @@ void TForm::ReadProperty(std::string_view name, const QJsonValue& value, LayoutC
     else if (name == "ClientHeight") SetClientHeight(ctx.Int(value));
     else if (name == "Width") { if (clientWidth_ == 0) SetClientWidth(ctx.Int(value) - kFrameWidth); }
     else if (name == "Height") { if (clientHeight_ == 0) SetClientHeight(ctx.Int(value) - kFrameHeight); }
-    else if (name == "Position")
-        SetPosition(ReadEnum<TPosition>(
-            value, ctx,
-            {{"poDesigned", TPosition::poDesigned}, {"poDefault", TPosition::poDefault},
-             {"poDefaultPosOnly", TPosition::poDefault}, {"poDefaultSizeOnly", TPosition::poDesigned},
-             {"poScreenCenter", TPosition::poScreenCenter}, {"poDesktopCenter", TPosition::poDesktopCenter},
-             {"poMainFormCenter", TPosition::poMainFormCenter}, {"poOwnerFormCenter", TPosition::poOwnerFormCenter}}));
-    else if (name == "WindowState")
-        SetWindowState(ReadEnum<TWindowState>(value, ctx,
-                                              {{"wsNormal", TWindowState::wsNormal},
-                                               {"wsMinimized", TWindowState::wsMinimized},
-                                               {"wsMaximized", TWindowState::wsMaximized}}));
-    else if (name == "KeyPreview") SetKeyPreview(ctx.Bool(value));
-    else if (name == "ActiveControl")
-        ctx.ReferenceAs<TControl>(value, [this](TControl* c) { focus_->MoveTo(c); });
     else if (name == "OnCreate") OnCreate = ctx.Handler<TNotifyEvent>(value);
     else if (name == "OnShow") OnShow = ctx.Handler<TNotifyEvent>(value);
     else if (name == "OnClose") OnClose = ctx.Handler<TCloseEvent>(value);
-    else if (name == "OnDestroy") OnDestroy = ctx.Handler<TNotifyEvent>(value);
-    // Layout files carry these scaling settings; they change nothing here, because every place
-    // is given at 96 dpi with a text height of 13.
-    else if (name == "PixelsPerInch" || name == "TextHeight" || name == "OldCreateOrder" || name == "Scaled") (void)value;
     else TControl::ReadProperty(name, value, ctx);
 }
 

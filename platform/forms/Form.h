@@ -14,7 +14,6 @@ class FocusTracker;
 class TApplication;
 
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
-enum class TPosition { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 
 // A screen. A form class lists its layout files in its constructor, base class first, registers
@@ -37,13 +36,8 @@ public:
     int ClientHeight() const;
     void SetClientWidth(int width);
     void SetClientHeight(int height);
-    TPosition Position() const { return position_; }
-    void SetPosition(TPosition position);
     TWindowState WindowState() const;
     void SetWindowState(TWindowState state);
-    // The form's OnKeyDown sees every key before the focused control does.
-    bool KeyPreview() const { return keyPreview_; }
-    void SetKeyPreview(bool preview) { keyPreview_ = preview; }
 
     // Shows the form modally and returns its modal result. The application-wide cursor is the
     // normal one meanwhile and is put back on return. When OnClose left caFree, the form has
@@ -53,7 +47,6 @@ public:
     void Show();
     // Runs OnClose with the close action (caHide for a start); caNone keeps the form open.
     void Close();
-    int ModalResult() const { return modalResult_; }
     // A result other than mrNone closes the modal form with that result.
     void SetModalResult(int result);
 
@@ -66,13 +59,10 @@ public:
     // The controls that Tab visits, in order: TabOrder among siblings, depth first through
     // containers, leaving out what is disabled, hidden or no tab stop.
     std::vector<TControl*> TabSequence() const;
-    // Moves the focus as Tab (forward) or Shift+Tab does; false when there is nowhere to go.
-    bool SelectNext(bool forward);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
     TCloseEvent OnClose;
-    TNotifyEvent OnDestroy;
 
     bool CanFocus() const override;
     void SetFocus() override;
@@ -101,7 +91,8 @@ private:
     void Initialize();
     void BuildTabOrder();
     void ApplySizeRules();
-    void ApplyPosition();
+    // Moves the focus as Tab (forward) or Shift+Tab does; false when there is nowhere to go.
+    bool SelectNext(bool forward);
     // Asks OnClose; true when the form may close.
     bool QueryClose();
     void ControlDestroyed(TControl* control);
@@ -112,9 +103,7 @@ private:
     FocusTracker* focus_ = nullptr;
     std::string caption_;
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
-    TPosition position_ = TPosition::poDesigned;
     TWindowState pendingState_ = TWindowState::wsNormal;
-    bool keyPreview_ = false;
     int modalResult_ = mrNone;
     TCloseAction closeAction_ = TCloseAction::caHide;
     int clientWidth_ = 0;

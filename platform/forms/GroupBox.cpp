@@ -8,7 +8,6 @@ namespace pf {
 TGroupBox::TGroupBox(TComponent* owner) : QGroupBox(NewWidgetParent()), TControl(owner, this)
 {
     SetTabStop(false);
-    SetClickOnMouseRelease(true);
 }
 
 void TGroupBox::SetCaption(const std::string& caption)

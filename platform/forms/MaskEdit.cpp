@@ -31,8 +31,6 @@ void TMaskEdit::SetEditMask(const std::string& spec)
 
 std::string TMaskEdit::EditText() const { return fromQStringLossy(text()); }
 
-bool TMaskEdit::IsMaskComplete() const { return !Masked() || mask_.IsComplete(EditText()); }
-
 std::string TMaskEdit::Text() const { return Masked() ? mask_.Text(EditText()) : TEdit::Text(); }
 
 void TMaskEdit::SetText(const std::string& text)

@@ -17,8 +17,6 @@ public:
     void SetEditMask(const std::string& spec);
     // The text as shown, blanks and literals included.
     std::string EditText() const;
-    // Whether every required place is filled.
-    bool IsMaskComplete() const;
 
     std::string Text() const override;
     void SetText(const std::string& text) override;

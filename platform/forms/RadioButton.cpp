@@ -36,10 +36,18 @@ void TRadioButton::SetChecked(bool checked)
     setAutoExclusive(true);
 }
 
+void TRadioButton::DoClick()
+{
+    if (EventsMuted() || !OnClick) return;
+    const TNotifyEvent fn = OnClick;
+    Dispatch([&] { fn(this); });
+}
+
 void TRadioButton::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "Caption") SetCaption(ctx.Text(value));
     else if (name == "Checked") SetChecked(ctx.Bool(value));
+    else if (name == "OnClick") OnClick = ctx.Handler<TNotifyEvent>(value);
     else TControl::ReadProperty(name, value, ctx);
 }
 

@@ -21,6 +21,8 @@ public:
     bool Checked() const { return isChecked(); }
     void SetChecked(bool checked);
 
+    TNotifyEvent OnClick;
+
     void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
 
 protected:
@@ -28,6 +30,8 @@ protected:
     bool TakesFocus() const override { return true; }
 
 private:
+    void DoClick();
+
     std::string caption_;
 };
 

@@ -1,7 +1,6 @@
 // The classes that layout files can name.
 #include "components/Layout.h"
 #include "forms/Bevel.h"
-#include "forms/CheckBox.h"
 #include "forms/Edit.h"
 #include "forms/GroupBox.h"
 #include "forms/Label.h"
@@ -16,7 +15,6 @@ PF_REGISTER_CLASS(TEdit)
 PF_REGISTER_CLASS(TMaskEdit)
 PF_REGISTER_CLASS(TGroupBox)
 PF_REGISTER_CLASS(TRadioButton)
-PF_REGISTER_CLASS(TCheckBox)
 PF_REGISTER_CLASS(TPanel)
 PF_REGISTER_CLASS(TBevel)
 PF_REGISTER_CLASS(TSpeedButton)

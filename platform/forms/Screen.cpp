@@ -1,8 +1,5 @@
 #include "forms/Screen.h"
 
-#include "forms/Form.h"
-
-#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -48,8 +45,6 @@ void TScreen::SetCursor(TCursor cursor)
         QGuiApplication::setOverrideCursor(QCursor(shapeOf(cursor)));
     }
 }
-
-TForm* TScreen::ActiveForm() const { return dynamic_cast<TForm*>(QApplication::activeWindow()); }
 
 TScreen& Screen()
 {

@@ -3,8 +3,6 @@
 
 namespace pf {
 
-class TForm;
-
 enum class TCursor { crDefault, crArrow, crHourGlass, crSQLWait, crAppStart, crIBeam, crCross, crSizeAll,
                      crSizeNS, crSizeWE, crSizeNESW, crSizeNWSE, crUpArrow, crHandPoint, crHelp, crNo, crDrag };
 
@@ -14,8 +12,6 @@ class PF_API TScreen {
 public:
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor cursor);
-    // The form whose window is active, if one is.
-    TForm* ActiveForm() const;
 
 private:
     TCursor cursor_ = TCursor::crDefault;

@@ -6,7 +6,7 @@
 namespace pf {
 
 // A small set of flags of one enumeration whose values are distinct bits (the shift state,
-// font styles, dialog buttons).
+// font styles).
 template <class E>
 class TSet {
 public:
@@ -18,19 +18,9 @@ public:
         for (E f : flags) bits_ = static_cast<Bits>(bits_ | static_cast<Bits>(f));
     }
     constexpr bool Contains(E flag) const { return (bits_ & static_cast<Bits>(flag)) != 0; }
-    constexpr bool Empty() const { return bits_ == 0; }
     constexpr void Include(E flag) { bits_ = static_cast<Bits>(bits_ | static_cast<Bits>(flag)); }
-    constexpr void Exclude(E flag) { bits_ = static_cast<Bits>(bits_ & ~static_cast<Bits>(flag)); }
     constexpr Bits Value() const { return bits_; }
-    constexpr TSet operator|(TSet other) const { return FromBits(static_cast<Bits>(bits_ | other.bits_)); }
-    constexpr TSet operator&(TSet other) const { return FromBits(static_cast<Bits>(bits_ & other.bits_)); }
     friend constexpr bool operator==(TSet, TSet) = default;
-    static constexpr TSet FromBits(Bits b)
-    {
-        TSet s;
-        s.bits_ = b;
-        return s;
-    }
 
 private:
     Bits bits_ = 0;

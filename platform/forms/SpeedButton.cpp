@@ -3,7 +3,6 @@
 #include "core/Cp1252.h"
 #include "components/Layout.h"
 #include "forms/ImageFiles.h"
-#include "forms/LayoutEnums.h"
 
 #include <QBitmap>
 #include <QIcon>
@@ -49,7 +48,7 @@ TSpeedButton::TSpeedButton(TComponent* owner) : QToolButton(NewWidgetParent()), 
     // Never the focus: a click leaves it where it was, and Tab passes the button by.
     SetTabStop(false);
     UpdateFocusPolicy();
-    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(this, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Click(); }); });
 }
 
@@ -58,14 +57,6 @@ void TSpeedButton::Click()
     if (!isEnabled() || EventsMuted() || !OnClick) return;
     const TNotifyEvent fn = OnClick;
     fn(this);
-}
-
-void TSpeedButton::SetCaption(const std::string& caption)
-{
-    caption_ = caption;
-    setText(toQString(caption));
-    UpdateAccessibleName();
-    UpdateIcon();
 }
 
 void TSpeedButton::SetGlyph(const std::string& path)
@@ -84,12 +75,6 @@ void TSpeedButton::SetNumGlyphs(int count)
     UpdateIcon();
 }
 
-void TSpeedButton::SetLayout(TButtonLayout layout)
-{
-    layout_ = layout;
-    UpdateIcon();
-}
-
 void TSpeedButton::Loaded()
 {
     TControl::Loaded();
@@ -98,36 +83,23 @@ void TSpeedButton::Loaded()
 
 void TSpeedButton::UpdateIcon()
 {
-    // Caption, glyph, count and layout each come on their own from a layout: the icon is cut
-    // once they are all there.
+    // Glyph and count each come on their own from a layout: the icon is cut once both are there.
     if (IsLoading()) return;
     if (glyph_.empty()) {
         setIcon(QIcon());
-        setToolButtonStyle(Qt::ToolButtonTextOnly);
         return;
     }
     const CutGlyph& glyph = cutGlyph(glyph_, glyphImage_, numGlyphs_);
     setIcon(glyph.icon);
     setIconSize(glyph.size);
-    const bool vertical = layout_ == TButtonLayout::blGlyphTop || layout_ == TButtonLayout::blGlyphBottom;
-    setToolButtonStyle(caption_.empty() ? Qt::ToolButtonIconOnly
-                                        : vertical ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
 }
 
 void TSpeedButton::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
-    if (name == "Caption") SetCaption(ctx.Text(value));
-    else if (name == "Glyph") SetGlyph(ctx.Text(value));
+    if (name == "Glyph") SetGlyph(ctx.Text(value));
     else if (name == "NumGlyphs") SetNumGlyphs(ctx.Int(value));
     else if (name == "Flat") SetFlat(ctx.Bool(value));
-    else if (name == "Layout")
-        SetLayout(ReadEnum<TButtonLayout>(value, ctx,
-                                          {{"blGlyphLeft", TButtonLayout::blGlyphLeft},
-                                           {"blGlyphRight", TButtonLayout::blGlyphRight},
-                                           {"blGlyphTop", TButtonLayout::blGlyphTop},
-                                           {"blGlyphBottom", TButtonLayout::blGlyphBottom}}));
-    // Pixel spacing of glyph and caption: Qt's tool button style decides those.
-    else if (name == "Margin" || name == "Spacing") ctx.Int(value);
+    else if (name == "OnClick") OnClick = ctx.Handler<TNotifyEvent>(value);
     else TControl::ReadProperty(name, value, ctx);
 }
 

@@ -7,9 +7,7 @@
 
 namespace pf {
 
-enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
-
-// The flat button: a caption and/or a glyph, and a click. It never takes the focus, neither by
+// The flat button: a glyph and a click. It never takes the focus, neither by
 // Tab nor by a click, so clicking it leaves the focus (and the exit handlers) alone.
 class PF_API TSpeedButton : public QToolButton, public TControl {
 protected:
@@ -18,8 +16,6 @@ protected:
 public:
     explicit TSpeedButton(TComponent* owner = nullptr);
 
-    const std::string& Caption() const { return caption_; }
-    void SetCaption(const std::string& caption);
     // An image path (a Qt resource ":/..." as a rule) holding NumGlyphs equal glyphs side by
     // side: the first for the normal state, the second for the disabled one. The colour of the
     // bottom-left pixel is drawn transparent. Throws pf::Exception when the image cannot be read.
@@ -29,8 +25,8 @@ public:
     void SetNumGlyphs(int count);
     bool Flat() const { return autoRaise(); }
     void SetFlat(bool flat) { setAutoRaise(flat); }
-    TButtonLayout Layout() const { return layout_; }
-    void SetLayout(TButtonLayout layout);
+
+    TNotifyEvent OnClick;
 
     // Does what a user's click does: runs OnClick, nothing when disabled. Exceptions reach the
     // caller; a real click runs it through the dispatcher. Derived buttons override it to add
@@ -40,17 +36,12 @@ public:
     void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
     void Loaded() override;
 
-protected:
-    std::string DefaultAccessibleName() const override { return caption_; }
-
 private:
     void UpdateIcon();
 
-    std::string caption_;
     std::string glyph_;
-    QPixmap glyphImage_;  // as read from glyph_, so that changing the count or layout reads no file
+    QPixmap glyphImage_;  // as read from glyph_, so that changing the count reads no file
     int numGlyphs_ = 1;
-    TButtonLayout layout_ = TButtonLayout::blGlyphLeft;
 };
 
 }  // namespace pf

@@ -69,45 +69,13 @@ void TClientDataSet::SetData(const Variant& data)
     First();
 }
 
-Variant TClientDataSet::Data() const
-{
-    if (!active_) return Variant::Null();
-    PacketWriter w(packet_.Fields());
-    const auto& defs = packet_.Fields();
-    for (std::size_t row = 0; row < packet_.RowCount(); ++row) {
-        for (std::size_t f = 0; f < defs.size(); ++f) {
-            if (packet_.IsNull(row, f)) {
-                w.AddNull();
-                continue;
-            }
-            switch (defs[f].type) {
-            case FieldType::String: w.AddText(toUtf8(packet_.Text(row, f))); break;
-            case FieldType::Integer: w.AddInt(static_cast<std::int64_t>(packet_.Number(row, f))); break;
-            case FieldType::Float: w.AddFloat(packet_.Number(row, f)); break;
-            case FieldType::Date: w.AddDate(packet_.Number(row, f)); break;
-            }
-        }
-    }
-    return Variant(Blob{w.Finish()});
-}
-
-void TClientDataSet::SetActive(bool active)
-{
-    if (active == active_) return;
-    if (!active) {
-        Close();
-        return;
-    }
-    throw Exception(cp("O conjunto de dados '") + Name() + cp("' não tem dados para abrir: carregue um pacote de dados."));
-}
-
 void TClientDataSet::Close()
 {
     packet_ = DataPacket();
     columns_.clear();
     active_ = false;
     recNo_ = 0;
-    bof_ = eof_ = true;
+    eof_ = true;
 }
 
 int TClientDataSet::RecordCount() const { return active_ ? static_cast<int>(packet_.RowCount()) : 0; }
@@ -124,21 +92,13 @@ void TClientDataSet::SetRecNo(int recNo)
         throw Exception(cp("O conjunto de dados '") + Name() + cp("' não tem o registro ") + std::to_string(recNo) +
                         " (tem " + std::to_string(RecordCount()) + ").");
     moveTo(recNo);
-    bof_ = eof_ = false;
+    eof_ = false;
 }
 
 void TClientDataSet::First()
 {
     moveTo(RecordCount() > 0 ? 1 : 0);
-    bof_ = true;
     eof_ = RecordCount() == 0;
-}
-
-void TClientDataSet::Last()
-{
-    moveTo(RecordCount());
-    eof_ = true;
-    bof_ = RecordCount() == 0;
 }
 
 void TClientDataSet::Next()
@@ -146,20 +106,9 @@ void TClientDataSet::Next()
     moveTo(recNo_);
     if (recNo_ < RecordCount()) {
         ++recNo_;
-        bof_ = eof_ = false;
+        eof_ = false;
     } else {
         eof_ = true;
-    }
-}
-
-void TClientDataSet::Prior()
-{
-    moveTo(recNo_);
-    if (recNo_ > 1) {
-        --recNo_;
-        bof_ = eof_ = false;
-    } else {
-        bof_ = true;
     }
 }
 
@@ -204,8 +153,6 @@ void TClientDataSet::ReadProperty(std::string_view name, const QJsonValue& value
         // Only empty lists: these datasets are filled from packets and compute nothing.
         if (!value.isArray() || !value.toArray().isEmpty())
             throw Exception(cp("só uma lista vazia é aceita"));
-    } else if (name == "Active") {
-        if (ctx.Bool(value)) throw Exception(cp("um conjunto de dados só abre ao receber um pacote de dados"));
     } else {
         TComponent::ReadProperty(name, value, ctx);
     }

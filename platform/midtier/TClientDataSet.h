@@ -23,12 +23,9 @@ public:
     // larger size, is refused with a pf::Exception naming the field, and the dataset stays
     // exactly as it was.
     void SetData(const Variant& data);
-    // The current content as a packet, as SetData takes it.
-    Variant Data() const;
 
+    // Open once a packet is loaded; closing drops the content.
     bool Active() const { return active_; }
-    // Opening needs a packet loaded before; closing drops the content.
-    void SetActive(bool active);
     void Close();
 
     bool IsEmpty() const { return RecordCount() == 0; }
@@ -38,10 +35,8 @@ public:
     void SetRecNo(int recNo);
     void First();
     void Next();
-    void Prior();
-    void Last();
+    // Past the last row (Next from the last), or on none.
     bool Eof() const { return eof_; }
-    bool Bof() const { return bof_; }
 
     // The persistent fields, in their order.
     const std::vector<TField*>& Fields() const { return fields_; }
@@ -66,7 +61,6 @@ private:
     std::vector<TField*> fields_;
     bool active_ = false;
     int recNo_ = 0;
-    bool bof_ = true;
     bool eof_ = true;
 };
 

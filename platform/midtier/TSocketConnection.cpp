@@ -43,15 +43,6 @@ void TSocketConnection::SetMaxFrameSize(std::uint32_t bytes)
 
 bool TSocketConnection::Connected() const { return link_ != nullptr; }
 
-void TSocketConnection::SetConnected(bool connected)
-{
-    if (IsLoading()) {
-        connectOnLoad_ = connected;
-        return;
-    }
-    connected ? Open() : Close();
-}
-
 void TSocketConnection::Open()
 {
     if (link_) return;
@@ -65,16 +56,9 @@ void TSocketConnection::Open()
         wire::EncodeRequest(wire::OpenRequest{serverName_, wire::kProtocolVersion, token}), maxFrame_, where);
     if (!answer.ok) link::Throw(link::Failure::Refused, where, answer.errorMessage);
     link_ = std::move(opened);
-    if (afterConnect_) afterConnect_(this);
 }
 
-void TSocketConnection::Close()
-{
-    if (!link_) return;
-    if (beforeDisconnect_) beforeDisconnect_(this);
-    link_.reset();
-    if (afterDisconnect_) afterDisconnect_(this);
-}
+void TSocketConnection::Close() { link_.reset(); }
 
 void TSocketConnection::drop() { link_.reset(); }
 
@@ -124,27 +108,8 @@ Variant TAppServer::Call(const std::string& method, std::vector<Arg> args) { ret
 void TSocketConnection::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "ServerName") SetServerName(ctx.Text(value));
-    else if (name == "Host") SetHost(ctx.Text(value));
-    else if (name == "Port") SetPort(ctx.Int(value));
-    else if (name == "Connected") SetConnected(ctx.Bool(value));
-    else if (name == "CallTimeoutMs") SetCallTimeoutMs(ctx.Int(value));
-    else if (name == "MaxFrameSize") {
-        const int bytes = ctx.Int(value);
-        if (bytes < 1) throw Exception(cp("tamanho deve ser positivo"));
-        SetMaxFrameSize(static_cast<std::uint32_t>(bytes));
-    } else if (name == "BeforeConnect") SetBeforeConnect(ctx.Handler<TNotifyEvent>(value));
-    else if (name == "AfterConnect") SetAfterConnect(ctx.Handler<TNotifyEvent>(value));
-    else if (name == "BeforeDisconnect") SetBeforeDisconnect(ctx.Handler<TNotifyEvent>(value));
-    else if (name == "AfterDisconnect") SetAfterDisconnect(ctx.Handler<TNotifyEvent>(value));
+    else if (name == "BeforeConnect") SetBeforeConnect(ctx.Handler<TNotifyEvent>(value));
     else TComponent::ReadProperty(name, value, ctx);
-}
-
-void TSocketConnection::Loaded()
-{
-    if (connectOnLoad_) {
-        connectOnLoad_ = false;
-        Open();
-    }
 }
 
 }  // namespace pf

@@ -82,30 +82,20 @@ public:
     std::uint32_t MaxFrameSize() const { return maxFrame_; }
     void SetMaxFrameSize(std::uint32_t bytes);  // at least 1
     // Taken at the next opening.
-    const LinkSecurity& Security() const { return security_; }
     void SetSecurity(LinkSecurity security) { security_ = std::move(security); }
 
     // Raises BeforeConnect (where host and port are usually set), connects and opens the
     // server object. Throws pf::Exception naming host and port when it cannot.
     virtual void Open();
-    // Raises BeforeDisconnect and AfterDisconnect around closing, when open.
-    virtual void Close();
+    void Close();
     bool Connected() const;
-    void SetConnected(bool connected);
 
     const TNotifyEvent& BeforeConnect() const { return beforeConnect_; }
     void SetBeforeConnect(TNotifyEvent e) { beforeConnect_ = std::move(e); }
-    const TNotifyEvent& AfterConnect() const { return afterConnect_; }
-    void SetAfterConnect(TNotifyEvent e) { afterConnect_ = std::move(e); }
-    const TNotifyEvent& BeforeDisconnect() const { return beforeDisconnect_; }
-    void SetBeforeDisconnect(TNotifyEvent e) { beforeDisconnect_ = std::move(e); }
-    const TNotifyEvent& AfterDisconnect() const { return afterDisconnect_; }
-    void SetAfterDisconnect(TNotifyEvent e) { afterDisconnect_ = std::move(e); }
 
     TAppServer& AppServer() { return appServer_; }
 
     void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
-    void Loaded() override;
 
 private:
     friend class TAppServer;
@@ -118,9 +108,8 @@ private:
     int port_ = 0;
     int callTimeoutMs_ = kDefaultCallTimeoutMs;
     std::uint32_t maxFrame_ = wire::kDefaultMaxFrame;
-    bool connectOnLoad_ = false;
     LinkSecurity security_;
-    TNotifyEvent beforeConnect_, afterConnect_, beforeDisconnect_, afterDisconnect_;
+    TNotifyEvent beforeConnect_;
     std::unique_ptr<Link> link_;
     TAppServer appServer_{*this};
 };

@@ -70,7 +70,7 @@ void TParam::SetAsString(const std::string& text)
 void TParam::SetAsVariant(const Variant& value)
 {
     if (value.isEmpty() || value.isNull()) {
-        Clear();
+        value_ = Variant::Null();
         return;
     }
     const TFieldType type = typeOf(value);
@@ -83,18 +83,11 @@ void TParam::SetAsVariant(const Variant& value)
 
 std::string TParam::AsString() const { return VarToStr(value_); }
 
-void TParam::Clear() { value_ = Variant::Null(); }
-
 TParam& TParams::CreateParam(TFieldType type, const std::string& name)
 {
-    return Add(TParam(name, type));
-}
-
-TParam& TParams::Add(const TParam& param)
-{
-    if (param.Name().empty()) throw Exception(cp("Parâmetro sem nome."));
-    if (FindParam(param.Name())) throw Exception(cp("Parâmetro '") + param.Name() + "' repetido.");
-    items_.push_back(param);
+    if (name.empty()) throw Exception(cp("Parâmetro sem nome."));
+    if (FindParam(name)) throw Exception(cp("Parâmetro '") + name + "' repetido.");
+    items_.emplace_back(name, type);
     return items_.back();
 }
 

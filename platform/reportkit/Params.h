@@ -34,7 +34,6 @@ public:
     void SetAsVariant(const Variant& value);
     // The value as text: a date as dd/mm/yyyy, null as empty text.
     std::string AsString() const;
-    void Clear();
 
 private:
     std::string name_;
@@ -51,7 +50,6 @@ public:
 
     // Appends a null parameter; throws pf::Exception when the list already has that name.
     TParam& CreateParam(TFieldType type, const std::string& name);
-    TParam& Add(const TParam& param);
 
     TParam* FindParam(std::string_view name);
     const TParam* FindParam(std::string_view name) const;
@@ -60,10 +58,8 @@ public:
     const TParam& ParamByName(std::string_view name) const;
 
     int Count() const { return static_cast<int>(items_.size()); }
-    bool IsEmpty() const { return items_.empty(); }
     TParam& operator[](int index) { return items_.at(static_cast<size_t>(index)); }
     const TParam& operator[](int index) const { return items_.at(static_cast<size_t>(index)); }
-    void Clear() { items_.clear(); }
 
     iterator begin() { return items_.begin(); }
     iterator end() { return items_.end(); }

@@ -31,8 +31,7 @@ TParams TReportDesignerDialog::GetQueryParams()
 
 void TReportDesignerDialog::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
-    if (name == "ReportCode") reportCode_ = ctx.Text(value);
-    else if (name == "BeforeGetQueryParams") BeforeGetQueryParams = ctx.Handler<TGetQueryParamsEvent>(value);
+    if (name == "BeforeGetQueryParams") BeforeGetQueryParams = ctx.Handler<TGetQueryParamsEvent>(value);
     else TComponent::ReadProperty(name, value, ctx);
 }
 

@@ -16,7 +16,7 @@ using TGetQueryParamsEvent = std::function<void(TParams& params, bool& cancel)>;
 
 // The non-visual report component of a report screen: it holds the definition of the report
 // the screen runs and gathers the values of its query parameters.
-// Layout properties: ReportCode (text), BeforeGetQueryParams (handler name).
+// Layout property: BeforeGetQueryParams (handler name). The report code is the screen's to set.
 class PF_API TReportDesignerDialog : public TComponent {
 public:
     using TComponent::TComponent;
@@ -24,7 +24,6 @@ public:
     const std::string& ReportCode() const { return reportCode_; }
     void SetReportCode(const std::string& code) { reportCode_ = code; }
 
-    bool HasDefinition() const { return definition_.has_value(); }
     // Throws pf::Exception when no definition has been set.
     const ReportDefinition& Definition() const;
     void SetDefinition(ReportDefinition definition);

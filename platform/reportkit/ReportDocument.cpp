@@ -1,6 +1,5 @@
 #include "reportkit/ReportDocument.h"
 
-#include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -57,17 +56,6 @@ bool ReportDocument::Print(QPagedPaintDevice& device, const std::function<bool(i
     }
     painter.end();
     return true;
-}
-
-int LayOutFirstPage(const ReportDefinition& definition, const DataPacket& data)
-{
-    const ReportRows rows(definition, data);
-    const QPageLayout page(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                           QPageLayout::Millimeter);
-    ReportPaginator pages(rows, ReportPainter::PrintableSize(page).height(), ReportBands::Header(5));
-    while (pages.PageCount() < 1 && !pages.Step(64)) {
-    }
-    return pages.PageCount();
 }
 
 }  // namespace pf

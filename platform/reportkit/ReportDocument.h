@@ -57,7 +57,4 @@ private:
     std::unique_ptr<ReportPainter> painter_;
 };
 
-// Lays out the first page of a report of data, as a preview shows it first (for timing).
-PF_API int LayOutFirstPage(const ReportDefinition& definition, const DataPacket& data);
-
 }  // namespace pf

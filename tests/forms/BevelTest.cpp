@@ -35,50 +35,49 @@ protected:
     }
 };
 
-TEST_F(BevelTest, ShapesDrawTheirEdgesAndNothingElse)
+TEST_F(BevelTest, ShapesDrawTheirLoweredEdgesAndNothingElse)
 {
     const struct {
         pf::TBevelShape shape;
-        pf::TBevelStyle style;
         const char* drawn;
     } cases[] = {
-        {pf::TBevelShape::bsBox, pf::TBevelStyle::bsRaised,
-         "LLLLLD.\n"
-         "L....D.\n"
-         "L....D.\n"
-         "DDDDDD.\n"
+        {pf::TBevelShape::bsBox,
+         "DDDDDL.\n"
+         "D....L.\n"
+         "D....L.\n"
+         "LLLLLL.\n"
          ".......\n"},
-        {pf::TBevelShape::bsFrame, pf::TBevelStyle::bsLowered,
+        {pf::TBevelShape::bsFrame,
          "DDDDL..\n"
          "DLLLLD.\n"
          "LLLLLD.\n"
          ".DDDDD.\n"
          ".......\n"},
-        {pf::TBevelShape::bsTopLine, pf::TBevelStyle::bsRaised,
-         "LLLLLL.\n"
-         "DDDDDD.\n"
-         ".......\n"
-         ".......\n"
-         ".......\n"},
-        {pf::TBevelShape::bsBottomLine, pf::TBevelStyle::bsLowered,
-         ".......\n"
-         ".......\n"
+        {pf::TBevelShape::bsTopLine,
          "DDDDDD.\n"
          "LLLLLL.\n"
+         ".......\n"
+         ".......\n"
          ".......\n"},
-        {pf::TBevelShape::bsLeftLine, pf::TBevelStyle::bsLowered,
+        {pf::TBevelShape::bsBottomLine,
+         ".......\n"
+         ".......\n"
+         "DDDDDD.\n"
+         "LLLLLL.\n"
+         ".......\n"},
+        {pf::TBevelShape::bsLeftLine,
          "DL.....\n"
          "DL.....\n"
          "DL.....\n"
          "DL.....\n"
          ".......\n"},
-        {pf::TBevelShape::bsRightLine, pf::TBevelStyle::bsRaised,
-         "....LD.\n"
-         "....LD.\n"
-         "....LD.\n"
-         "....LD.\n"
+        {pf::TBevelShape::bsRightLine,
+         "....DL.\n"
+         "....DL.\n"
+         "....DL.\n"
+         "....DL.\n"
          ".......\n"},
-        {pf::TBevelShape::bsSpacer, pf::TBevelStyle::bsRaised,
+        {pf::TBevelShape::bsSpacer,
          ".......\n"
          ".......\n"
          ".......\n"
@@ -89,23 +88,41 @@ TEST_F(BevelTest, ShapesDrawTheirEdgesAndNothingElse)
         SCOPED_TRACE(static_cast<int>(c.shape));
         pf::TBevel bevel;
         bevel.SetShape(c.shape);
-        bevel.SetStyle(c.style);
         EXPECT_EQ(Drawn(bevel, 7, 5), c.drawn);
     }
 }
 
-TEST_F(BevelTest, APanelDrawsItsOuterAndInnerBevelsOfTheirWidth)
+TEST_F(BevelTest, APanelDrawsItsBevelOrNothing)
 {
-    pf::TPanel panel;
-    panel.SetBevelOuter(pf::TBevelCut::bvRaised);
-    panel.SetBevelInner(pf::TBevelCut::bvLowered);
-    panel.SetBevelWidth(2);
-    EXPECT_EQ(Drawn(panel, 10, 10).substr(0, 11 * 5),
-              "LLLLLLLLD.\n"
-              "LLLLLLLDD.\n"
-              "LLDDDDLDD.\n"
-              "LLDDDLLDD.\n"
-              "LLDD.LLDD.\n");
+    const struct {
+        pf::TBevelCut cut;
+        const char* drawn;
+    } cases[] = {
+        {pf::TBevelCut::bvRaised,
+         "LLLLLD.\n"
+         "L....D.\n"
+         "L....D.\n"
+         "DDDDDD.\n"
+         ".......\n"},
+        {pf::TBevelCut::bvLowered,
+         "DDDDDL.\n"
+         "D....L.\n"
+         "D....L.\n"
+         "LLLLLL.\n"
+         ".......\n"},
+        {pf::TBevelCut::bvNone,
+         ".......\n"
+         ".......\n"
+         ".......\n"
+         ".......\n"
+         ".......\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.cut));
+        pf::TPanel panel;
+        panel.SetBevelOuter(c.cut);
+        EXPECT_EQ(Drawn(panel, 7, 5), c.drawn);
+    }
 }
 
 }  // namespace

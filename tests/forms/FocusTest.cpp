@@ -53,7 +53,7 @@ protected:
     pf::TEdit* edtB = nullptr;
 };
 
-TEST_F(FocusTest, ShowingTheFormFocusesTheFirstTabStopAndEntersIt)
+TEST_F(FocusTest, ShowingTheFormFocusesTheFirstTabStop)
 {
     EXPECT_EQ(form->ActiveControl(), medA);
     EXPECT_EQ(FocusWidget(), medA->Widget());
@@ -84,7 +84,6 @@ TEST_F(FocusTest, LeavingByTabClickOrProgramRunsTheExitOfTheControlLeft)
     edtG2->SetFocus();  // edtB -> edtG2
     QTest::keyClick(FocusWidget(), Qt::Key_Tab, Qt::ShiftModifier);  // edtG2 -> edtG1
     EXPECT_EQ(Exits(), (std::vector<std::string>{"exit:medA", "exit:edtG1", "exit:edtB", "exit:edtG2"}));
-    EXPECT_EQ(form->log.back(), "enter:edtG1");
 }
 
 TEST_F(FocusTest, SetFocusRunsTheExitHandlerBeforeItReturns)

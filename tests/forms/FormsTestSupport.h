@@ -46,7 +46,6 @@ public:
             };
         };
         Handlers().Add<pf::TNotifyEvent>("Exit", named("exit"));
-        Handlers().Add<pf::TNotifyEvent>("Enter", named("enter"));
         Handlers().Add<pf::TNotifyEvent>("Change", named("change"));
         Handlers().Add<pf::TNotifyEvent>("Click", named("click"));
         Handlers().Add<pf::TNotifyEvent>("Show", named("show"));

@@ -101,32 +101,6 @@ TEST_F(LifecycleTest, FontColourLeavesDisabledTextGrey)
     }
 }
 
-// What Qt does not signal and each control's events give: a click on a label or a panel, and
-// children aligned to their panel following it when it is resized.
-TEST_F(LifecycleTest, ClicksOnLabelsAndPanelsAndAlignedChildrenFollowTheirControl)
-{
-    LoggingForm* form = Create({WriteLayout("events.json", R"({"object": "frm", "ClientWidth": 300, "ClientHeight": 200,
-      "children": [
-        {"object": "lbl", "class": "TLabel", "Caption": "Filial", "Left": 4, "Top": 4, "Width": 60, "Height": 16, "OnClick": "Click"},
-        {"object": "pnl", "class": "TPanel", "Left": 0, "Top": 40, "Width": 200, "Height": 100, "OnClick": "Click",
-         "children": [
-           {"object": "pnlTop", "class": "TPanel", "Align": "alTop", "Height": 20},
-           {"object": "pnlRest", "class": "TPanel", "Align": "alClient"}]}]})")});
-    ASSERT_NE(form, nullptr);
-    ShowActive(form);
-    form->log.clear();
-    QTest::mouseClick(form->Find<pf::TLabel>("lbl")->Widget(), Qt::LeftButton);
-    auto* pnl = form->Find<pf::TPanel>("pnl");
-    QTest::mouseClick(pnl->Widget(), Qt::LeftButton, {}, QPoint(100, 90));
-    EXPECT_EQ(form->log, (std::vector<std::string>{"click:lbl", "click:pnl"}));
-
-    pnl->Widget()->resize(260, 150);
-    const QRect rest = form->Find<pf::TPanel>("pnlRest")->Widget()->geometry();
-    EXPECT_EQ(form->Find<pf::TPanel>("pnlTop")->Widget()->width(), 260);
-    EXPECT_EQ(rest.width(), 260);
-    EXPECT_EQ(rest.height(), 130);
-}
-
 TEST_F(LifecycleTest, LayoutErrorsNameFileComponentAndPropertyAndReachTheCaller)
 {
     const struct {
@@ -173,11 +147,13 @@ TEST_F(LifecycleTest, ExceptionInCreateIsReportedAndTheFormStillComes)
 {
     const std::string derived = WriteLayout("derived.json", R"({"inherited": "frmTeste", "OnCreate": "Create"})");
     LoggingForm::NextLayouts() = {Base(), derived};
-    pf::Application().SetTitle("Teste");
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("Teste");
     DerivedForm* form = nullptr;
     DerivedForm::failCreate = true;
     pf::Application().CreateForm(form);
     DerivedForm::failCreate = false;
+    QCoreApplication::setApplicationName(name);
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(pf::DialogTestHooks::Shown().size(), 1u);
     EXPECT_EQ(pf::DialogTestHooks::Shown()[0].type, pf::TMsgDlgType::mtError);

@@ -175,7 +175,6 @@ TEST(EditMaskText, ShortDisplayCountsAsUnfilled)
 {
     const pf::EditMask mask("000.000;0;_");
     EXPECT_EQ(mask.Text("123.4"), "1234");
-    EXPECT_FALSE(mask.IsComplete("123.4"));
 }
 
 struct AcceptsCase {
@@ -256,29 +255,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditMaskConvert, testing::Values(
     ConvertCase{"<>c", 'a', 'a'},
     ConvertCase{"c", 'a', 'a'},
     ConvertCase{">-", 'a', 'a'}));       // literals are never converted
-
-struct CompleteCase {
-    const char* mask;
-    const char* display;
-    bool complete;
-};
-
-void PrintTo(const CompleteCase& c, std::ostream* os) { *os << readable(c.mask) << " " << readable(c.display); }
-
-class EditMaskComplete : public testing::TestWithParam<CompleteCase> {};
-
-TEST_P(EditMaskComplete, RequiresEveryRequiredPlace)
-{
-    const CompleteCase& c = GetParam();
-    EXPECT_EQ(pf::EditMask(c.mask).IsComplete(c.display), c.complete) << c.mask << " '" << c.display << "'";
-}
-
-INSTANTIATE_TEST_SUITE_P(Displays, EditMaskComplete, testing::Values(
-    CompleteCase{"000;0;_", "12_", false},
-    CompleteCase{"000;0;_", "123", true},
-    CompleteCase{"99-00;1;_", "__-12", true},
-    CompleteCase{"C;0; ", " ", false},
-    CompleteCase{"CC;0; ", " x", true},   // a space before a filled place was typed
-    CompleteCase{kBranch, "    ", true}));
 
 }  // namespace

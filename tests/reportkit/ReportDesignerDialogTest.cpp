@@ -55,7 +55,7 @@ TEST(ReportDesignerDialogTest, LayoutBindsTheEventByHandlerName)
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/f.json";
     std::ofstream(path) << R"({"object": "frm", "class": "TReportDesignerDialog", "children": [
-        {"object": "rpddPadrao", "class": "TReportDesignerDialog", "ReportCode": "DGX512",
+        {"object": "rpddPadrao", "class": "TReportDesignerDialog",
          "BeforeGetQueryParams": "rpddPadraoBeforeGetQueryParams"}]})";
     pf::TReportDesignerDialog root;
     int calls = 0;
@@ -64,7 +64,6 @@ TEST(ReportDesignerDialogTest, LayoutBindsTheEventByHandlerName)
     pf::LoadLayouts(root, {path});
     auto* dlg = root.FindAs<pf::TReportDesignerDialog>("rpddPadrao");
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->ReportCode(), "DGX512");
     dlg->SetDefinition(definition({}));
     dlg->GetQueryParams();
     EXPECT_EQ(calls, 1);

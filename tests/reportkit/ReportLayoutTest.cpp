@@ -194,11 +194,4 @@ TEST_F(ReportLayoutTest, NoRowsIsOnePageSayingSoAndATotalOnTextIsRefused)
     }
 }
 
-TEST_F(ReportLayoutTest, TheFirstPageOfAHundredThousandRowsNeedsOnlyItsOwnRows)
-{
-    std::vector<Row> many(100000, Row{"001", "C1", "N", 1, 1.0});
-    const pf::DataPacket data = Packet(many);
-    EXPECT_EQ(pf::LayOutFirstPage(Definition(), data), 1);
-}
-
 }  // namespace
