@@ -12,7 +12,7 @@ namespace pf {
 
 // What was made from a file (a parse, a checked definition), kept per path and made anew only
 // when the file's modification time or size differ from those it was made from. For files that
-// are read on every opening of a screen and seldom change.
+// are read on every opening of a screen and seldom change; each use says what keeping saves.
 // A file changed in the last seconds is not kept: the file system stamps times in coarse ticks,
 // so a rewrite of the same size within one tick would look unchanged.
 template <class T>

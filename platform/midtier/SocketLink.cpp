@@ -7,13 +7,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace pf::link {
@@ -68,23 +66,9 @@ SocketLink::SocketLink(const std::string& host, int port, int timeoutMs)
     if (fd_ < 0) Throw(Failure::Connect, where, why.empty() ? cp("sem resposta em ") + Seconds(timeoutMs) : why);
     const int on = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    // The reply's first bytes are waited for inside the receive itself, bounded by the call
-    // timeout (SO_RCVTIMEO), rather than by a poll before it: one system call fewer per call.
-    // Every other send and receive asks not to wait.
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 SocketLink::~SocketLink() { ::close(fd_); }
-
-bool SocketLink::SetReceiveTimeout(int fd, int timeoutMs)
-{
-    if (timeoutMs <= 0) return false;
-    if (receiveTimeoutMs_ == timeoutMs) return true;
-    const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return false;
-    receiveTimeoutMs_ = timeoutMs;
-    return true;
-}
 
 bool SocketLink::Usable()
 {
@@ -109,14 +93,12 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
             if (errno != EINTR) Throw(Failure::Network, where, cp(stage) + ": " + std::strerror(errno));
         }
     };
-    bool sendWaited = false;
     for (std::size_t sent = 0; sent < frame.size();) {
         const ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             wait(POLLOUT, "envio");
-            sendWaited = true;
         } else if (errno == EPIPE || errno == ECONNRESET) {
             Throw(Failure::Closed, where);
         } else if (errno != EINTR) {
@@ -129,21 +111,12 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
     // The reply is not there the moment the request has gone: wait for it before the first
     // receive, and again whenever a receive did not fill the room (nothing more was waiting).
     bool waitFirst = true;
-    // After a send that had to wait, the time left is less than the whole timeout.
-    bool blockingFirst = !sendWaited && SetReceiveTimeout(fd, where.timeoutMs);
     for (;;) {
         if (std::optional<wire::Response> reply = CompleteReply(reader, assembler, where)) return std::move(*reply);
         // Received straight into the reader's buffer: a large reply is not copied on the way.
         const std::span<char> room = reader.Room();
-        ssize_t n;
-        if (blockingFirst) {
-            blockingFirst = false;
-            n = ::recv(fd, room.data(), room.size(), 0);
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) Throw(Failure::Timeout, where);
-        } else {
-            if (waitFirst) wait(POLLIN, "recebimento");
-            n = ::recv(fd, room.data(), room.size(), MSG_DONTWAIT);
-        }
+        if (waitFirst) wait(POLLIN, "recebimento");
+        const ssize_t n = ::recv(fd, room.data(), room.size(), MSG_DONTWAIT);
         waitFirst = n < static_cast<ssize_t>(room.size());
         if (n > 0) {
             reader.Received(static_cast<std::size_t>(n));

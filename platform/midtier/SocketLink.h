@@ -27,11 +27,7 @@ public:
     bool Usable();
 
 private:
-    // Whether the receive timeout is now timeoutMs; set only when it changes.
-    bool SetReceiveTimeout(int fd, int timeoutMs);
-
     int fd_ = -1;
-    int receiveTimeoutMs_ = 0;  // what SO_RCVTIMEO holds; 0: never set
 };
 
 }  // namespace pf::link
