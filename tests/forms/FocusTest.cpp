@@ -203,7 +203,8 @@ TEST_F(FocusTest, InputQuerySuggestsItsValueSoThatTypingReplacesIt)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* edit = w->isVisible() && qobject_cast<QDialog*>(w) ? w->findChild<QLineEdit*>() : nullptr;
+            // Typed once the box is the active window, inside its own event loop, as a user would.
+            auto* edit = w->isActiveWindow() && qobject_cast<QDialog*>(w) ? w->findChild<QLineEdit*>() : nullptr;
             if (!edit) continue;
             poll.stop();
             width = edit->width();
