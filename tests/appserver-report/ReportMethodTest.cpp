@@ -52,6 +52,7 @@ protected:
         SharedServer::SetUpTestSuite();
         db_ = new TestDatabase(server_->DatabasePath());
         AddHostileRows();
+        AddOddBudgetRows();
     }
     static void TearDownTestSuite()
     {
@@ -85,7 +86,19 @@ protected:
         }
     }
 
-    // What the report must hold, from the test's own query.
+    // Returns of branch 0001 under the budget numbers of every kind, most ordered through it.
+    static void AddOddBudgetRows()
+    {
+        const std::string client = db_->Rows("SELECT MIN(CDCLIENTE) FROM CLIENTE")[0][0];
+        const std::string department = db_->Rows("SELECT MIN(CDDEPTO) FROM DEPARTAMENTO WHERE CDFILIAL = '0001'")[0][0];
+        for (std::size_t i = 0; i < kOddBudgets.size(); ++i)
+            db_->Execute("INSERT INTO DEVOLUCAO (CDFILIAL, NRORCA, CDFILIPEDORC, DTENTRSAID, CDCLIENTE, CDDEPTO, "
+                         "QTDEVOLVIDA, VRDEVOLVIDO) VALUES ('0001', ?, ?, '2024-06-15', ?, ?, ?, '1.50')",
+                         {kOddBudgets[i], i % 4 ? "0001" : "0002", client, department, std::to_string(i + 1)});
+    }
+
+    // What the report must hold, from the test's own query; the budget range is applied here,
+    // comparing the Windows-1252 bytes, not by the database.
     static Rows Expected(const Criteria& c)
     {
         std::string sql =
@@ -97,11 +110,6 @@ protected:
         if (!c.processBranch.empty()) {
             sql += " AND D.CDFILIPEDORC = ?";
             args.push_back(Fitted(c.processBranch, 4));
-        }
-        if (c.budget) {
-            sql += " AND D.NRORCA BETWEEN ? AND ?";
-            args.push_back(Fitted(c.budget->first, 10));
-            args.push_back(Fitted(c.budget->second, 10));
         }
         if (c.dates) {
             sql += " AND D.DTENTRSAID BETWEEN ? AND ?";
@@ -120,7 +128,10 @@ protected:
         in("D.CDCLIENTE", c.clients);
         in("D.CDDEPTO", c.departments);
         sql += " ORDER BY D.CDDEPTO, C.NMCLIENTE, D.CDCLIENTE, D.DTENTRSAID, D.CDFILIAL, D.NRORCA";
-        return db_->Rows(sql, args);
+        Rows rows = db_->Rows(sql, args);
+        if (c.budget)
+            std::erase_if(rows, [&](const std::vector<std::string>& row) { return !InBudgetRange(row[0], *c.budget); });
+        return rows;
     }
 
     static Rows Received(const pf::DataPacket& p)
@@ -252,8 +263,8 @@ TEST_F(ReportMethod, RefusesWhatItCannotReadWithAMessageAndKeepsServing)
          "deve ser uma data"},
         {"date off the calendar", with(with(all, "P_TDTENTRSAID", ""), "P_INIDTENTRSAID", Variant(pf::DateTime{1e12})),
          ReportOrder(), "fora do calendário"},
-        {"budget with letters", with(with(all, "P_TNRORCAEVENTO", ""), "P_INIORCA", "12a"), ReportOrder(),
-         "até 10 dígitos"},
+        {"budget of 11 characters", with(with(all, "P_TNRORCAEVENTO", ""), "P_INIORCA", "00000000ABC"), ReportOrder(),
+         "um orçamento tem até 10"},
         {"branch missing", with(all, "P_CDFILIAL", ""), ReportOrder(), "filial do relatório deve ser informada"},
     };
     std::vector<Case> table(std::begin(cases), std::end(cases));
@@ -269,6 +280,56 @@ TEST_F(ReportMethod, RefusesWhatItCannotReadWithAMessageAndKeepsServing)
               std::string::npos);
     // The connection still answers.
     EXPECT_GT(AcceptedPacket(Report(all)).RowCount(), 0u);
+}
+
+// The range is the screen's: any characters, ordered by their Windows-1252 bytes, although the
+// database holds UTF-8, whose byte order puts € Š “ – after Ç.
+TEST_F(ReportMethod, BudgetRangesOfAnyCharactersFollowTheScreensOrder)
+{
+    int partingFromUtf8 = 0;
+    for (const auto& range : kOddBudgetRanges) {
+        SCOPED_TRACE(range.first + " .. " + range.second);
+        const Criteria c{.label = "odd budgets", .processBranch = "", .budget = range};
+        const Rows expected = Expected(c);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(Received(AcceptedPacket(Report(Params(c)))), expected);
+        const auto inUtf8Order = db_->Rows("SELECT COUNT(*) FROM DEVOLUCAO WHERE CDFILIAL = '0001' AND NRORCA BETWEEN ? AND ?",
+                                           {pf::toUtf8(FittedBudget(range.first)), pf::toUtf8(FittedBudget(range.second))});
+        partingFromUtf8 += inUtf8Order[0][0] != std::to_string(expected.size());
+    }
+    EXPECT_GE(partingFromUtf8, 3) << "the cases must tell the screen's order from UTF-8's";
+}
+
+// A value the report refuses is named as the criteria screen shows its criterion.
+TEST_F(ReportMethod, ARefusedValueIsNamedByItsCriterionOnTheScreen)
+{
+    struct Case {
+        const char* name;
+        Variant value;
+        const char* flag;
+        std::string criterion;  // UTF-8
+    };
+    const Case cases[] = {
+        {"P_INIORCA", Variant("00000000ABC"), "P_TNRORCAEVENTO", "\"Nr. Orçamento de\""},
+        {"P_FINORCA", Variant("12345678901"), "P_TNRORCAEVENTO", "\"Nr. Orçamento até\""},
+        {"P_CDFILIAL", Variant("00001"), "", "\"Filial\""},
+        {"P_CDFILIPEDORC", Variant("12345"), "", "\"Filial do pedido\""},
+        {"P_INIDTENTRSAID", Variant(pf::DateTime{-1e9}), "P_TDTENTRSAID", "\"Data da Expedição de\""},
+        {"P_CDCLIENTE", Variant("'001','0"), "P_TCDCLIENTE", "\"Cliente\""},
+        {"P_CDDEPTO", Variant(""), "P_TCDDEPTO", "\"Departamento\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Variant> params = Params(Criteria{"all"});
+        for (Variant& p : params) {
+            const std::string name = p.asArray()[0].asText();
+            if (name == c.name) p = Pair(c.name, c.value);
+            if (name == c.flag) p = Pair(c.flag, Variant(""));
+        }
+        const std::string message = Rejection(Report(params));
+        EXPECT_NE(message.find(c.criterion), std::string::npos) << message;
+        EXPECT_EQ(message.find("P_"), std::string::npos) << message;
+    }
 }
 
 }  // namespace
