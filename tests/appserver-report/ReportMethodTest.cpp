@@ -332,4 +332,79 @@ TEST_F(ReportMethod, ARefusedValueIsNamedByItsCriterionOnTheScreen)
     }
 }
 
+// Asked for them, the reply carries the names of the criteria's codes after the rows, also
+// when there are no rows; a client that does not ask gets the reply it always got.
+TEST_F(ReportMethod, TheNamesOfTheCriteriasCodesComeAfterTheRowsWhenAskedFor)
+{
+    const auto name = [](const char* sql, const std::string& code) { return db_->Rows(sql, {code}).at(0).at(0); };
+    const char* branchName = "SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = ?";
+    const char* clientName = "SELECT NMCLIENTE FROM CLIENTE WHERE CDCLIENTE = ?";
+    std::vector<std::string> clients;
+    for (const auto& row : db_->Rows("SELECT CDCLIENTE FROM CLIENTE ORDER BY CDCLIENTE DESC LIMIT 150")) clients.push_back(row[0]);
+    clients.insert(clients.begin() + 1, kHostileClients[0]);
+    clients.insert(clients.begin() + 2, "NO SUCH CLIENT");
+    clients.insert(clients.begin() + 3, clients[0]);  // twice
+    struct Case {
+        Criteria criteria;
+        bool rows;
+    };
+    const Case cases[] = {
+        {{.label = "rows, ordering branch of its own",
+          .processBranch = "2",
+          .dates = {{Day(2024, 1, 1), Day(2024, 12, 31)}},
+          .departments = std::vector<std::string>{kHostileDepartments[0], "001", "999"}},
+         true},
+        {{.label = "no rows, clients beyond those named",
+          .branch = "3",
+          .dates = {{Day(1990, 1, 1), Day(1990, 1, 31)}},
+          .clients = clients},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.criteria.label);
+        const auto response = client_->Call("GetRelDevolucao", {Variant("DGX512"), Variant(Params(c.criteria)),
+                                                                Variant(ReportOrder()),
+                                                                Variant(std::vector<Variant>{Variant("nomes")})});
+        ASSERT_TRUE(response.ok);
+        const auto& reply = response.result.asArray();
+        ASSERT_EQ(reply.size(), 3u);
+        EXPECT_EQ(reply[0], Variant(true));
+        EXPECT_EQ(Received(pf::DataPacket::Of(reply[1].asBytes())), Expected(c.criteria));
+        EXPECT_EQ(!Expected(c.criteria).empty(), c.rows);
+        const pf::DataPacket names = pf::DataPacket::Of(reply[2].asBytes());
+        std::vector<std::string> received;
+        for (std::size_t r = 0; r < names.RowCount(); ++r)
+            received.push_back(pf::toUtf8(std::string(names.Text(r, names.FieldIndex("CDPARAM"))) + " " +
+                                          std::string(names.Text(r, names.FieldIndex("CDVALOR"))) + " " +
+                                          std::string(names.Text(r, names.FieldIndex("NMVALOR")))));
+        // The independent answer: each code of the criteria that the database holds, once, in
+        // the order of the criteria and of their lists, the first 100 of a list.
+        const std::string branch = Fitted(c.criteria.branch, 4), ordering = Fitted(c.criteria.processBranch, 4);
+        std::vector<std::string> expected = {"P_CDFILIAL " + branch + " " + name(branchName, branch),
+                                             "P_CDFILIPEDORC " + ordering + " " + name(branchName, ordering)};
+        std::vector<std::string> seen;
+        for (const std::string& code : c.criteria.clients.value_or(std::vector<std::string>{})) {
+            if (std::find(seen.begin(), seen.end(), code) != seen.end()) continue;
+            if (seen.size() == 100) break;
+            seen.push_back(code);
+            const auto found = db_->Rows(clientName, {code});
+            if (!found.empty()) expected.push_back("P_CDCLIENTE " + code + " " + found[0][0]);
+        }
+        for (const std::string& code : c.criteria.departments.value_or(std::vector<std::string>{})) {
+            const auto found = db_->Rows("SELECT NMDEPTO FROM DEPARTAMENTO WHERE CDFILIAL = ? AND CDDEPTO = ?", {branch, code});
+            if (!found.empty()) expected.push_back("P_CDDEPTO " + code + " " + found[0][0]);
+        }
+        EXPECT_EQ(received, expected);
+        EXPECT_GT(received.size(), 3u);
+    }
+    // Without the fourth argument, or asking only for parts it does not know, the reply is the pair.
+    const Criteria all{"all"};
+    EXPECT_GT(AcceptedPacket(Report(Params(all))).RowCount(), 0u);
+    EXPECT_GT(AcceptedPacket(client_->Call("GetRelDevolucao",
+                                           {Variant("DGX512"), Variant(Params(all)), Variant(ReportOrder()),
+                                            Variant(std::vector<Variant>{Variant("cores")})}))
+                  .RowCount(),
+              0u);
+}
+
 }  // namespace
