@@ -46,6 +46,12 @@ public:
     // Statements without parameters or results: DDL and transaction control.
     virtual void Execute(std::string_view sql) = 0;
     virtual bool HasTable(std::string_view name) = 0;
+    // The collation, as written after COLLATE, that compares texts by their UTF-8 bytes:
+    // BINARY on SQLite (its default), "C" on PostgreSQL, whose default may be linguistic.
+    virtual std::string_view ByteCollation() const = 0;
+    // Whether the column compares by its UTF-8 bytes when no collation is named, so that its
+    // index serves a range compared in ByteCollation().
+    virtual bool ColumnInByteOrder(std::string_view table, std::string_view column) = 0;
     // Lets the reads that follow share one snapshot of the database until EndSharedRead(),
     // where a snapshot of each statement's own costs more than the read itself. A no-op where
     // it does not (PostgreSQL takes a snapshot in shared memory).

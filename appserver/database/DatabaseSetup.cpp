@@ -59,7 +59,12 @@ std::string PrepareDatabase(const Settings& settings)
         try {
             auto db = Open(settings, false, settings.database == DatabaseKind::Sqlite);
             const int present = TablesPresent(*db);
-            if (present == 4) return db->Describe();
+            if (present == 4) {
+                Transaction transaction(*db);
+                const std::string upgraded = UpgradeSchema(*db);
+                transaction.Commit();
+                return db->Describe() + (upgraded.empty() ? "" : " (" + upgraded + ")");
+            }
             if (present == 0) {
                 Transaction transaction(*db);
                 CreateSchema(*db);
@@ -83,8 +88,12 @@ std::string SeedLargeDatabase(const Settings& settings, int clients)
     auto db = Open(settings, false, settings.database == DatabaseKind::Sqlite);
     const bool complete = HasSchema(*db);
     Transaction transaction(*db);
-    if (complete) ClearData(*db);
-    else CreateSchema(*db);
+    if (complete) {
+        ClearData(*db);
+        UpgradeSchema(*db);  // on the emptied table, which costs nothing to rebuild
+    } else {
+        CreateSchema(*db);
+    }
     const SeedSize size = SeedOfClients(clients);
     SeedDemoData(*db, size);
     transaction.Commit();

@@ -180,6 +180,22 @@ public:
         stmt->BindText(1, name);
         return stmt->Step();
     }
+    std::string_view ByteCollation() const override { return "\"C\""; }
+    bool ColumnInByteOrder(std::string_view table, std::string_view column) override
+    {
+        // A column without a collation of its own takes the database's, which may be
+        // linguistic; only one declared "C" (or its synonym POSIX) is sure to be in byte order.
+        auto stmt = Prepare(
+            "SELECT collation_name FROM information_schema.columns WHERE table_schema = current_schema() "
+            "AND table_name = lower(?) AND column_name = lower(?)");
+        stmt->BindText(1, table);
+        stmt->BindText(2, column);
+        if (!stmt->Step())
+            throw DbError("PostgreSQL has no column " + std::string(table) + "." + std::string(column) + " in " +
+                          describe_);
+        const std::string_view collation = stmt->IsNull(0) ? std::string_view() : stmt->Text(0);
+        return collation == "C" || collation == "POSIX";
+    }
     std::string Describe() const override { return describe_; }
 
 private:

@@ -158,6 +158,16 @@ public:
         stmt->BindText(1, name);
         return stmt->Step();
     }
+    std::string_view ByteCollation() const override { return "BINARY"; }
+    bool ColumnInByteOrder(std::string_view table, std::string_view column) override
+    {
+        const std::string t(table), c(column);
+        const char* collation = nullptr;
+        if (sqlite3_table_column_metadata(db_, "main", t.c_str(), c.c_str(), nullptr, &collation, nullptr, nullptr,
+                                          nullptr) != SQLITE_OK)
+            throw DbError(ErrorText(db_, "SQLite cannot read the column " + t + "." + c));
+        return collation && sqlite3_stricmp(collation, "BINARY") == 0;
+    }
     std::string Describe() const override { return "SQLite database " + path_; }
 
     // Each read transaction of its own takes and drops a lock on the shared index with two

@@ -13,16 +13,17 @@
 namespace appserver {
 
 namespace detail {
-inline pf::wire::Response MethodPair(bool accepted, pf::Variant value)
+// Moved in, item by item: built from a braced list the values would be copied, and a packet
+// may be megabytes.
+inline pf::wire::Response MethodReply(bool accepted, pf::Variant value, pf::Variant* second = nullptr)
 {
-    // Moved in: built from a braced list the value would be copied, and a packet may be
-    // megabytes.
-    std::vector<pf::Variant> pair;
-    pair.reserve(2);
-    pair.emplace_back(accepted);
-    pair.push_back(std::move(value));
+    std::vector<pf::Variant> items;
+    items.reserve(second ? 3 : 2);
+    items.emplace_back(accepted);
+    items.push_back(std::move(value));
+    if (second) items.push_back(std::move(*second));
     pf::wire::Response r;
-    r.result = pf::Variant(std::move(pair));
+    r.result = pf::Variant(std::move(items));
     return r;
 }
 }  // namespace detail
@@ -30,14 +31,22 @@ inline pf::wire::Response MethodPair(bool accepted, pf::Variant value)
 // The method answered: [true, data packet].
 inline pf::wire::Response MethodPacket(pf::Blob packet)
 {
-    return detail::MethodPair(true, pf::Variant(std::move(packet)));
+    return detail::MethodReply(true, pf::Variant(std::move(packet)));
+}
+
+// The method answered with a second packet after the data, [true, data packet, packet] (the
+// report method's names, for a client that asked for them).
+inline pf::wire::Response MethodPackets(pf::Blob packet, pf::Blob second)
+{
+    pf::Variant after(std::move(second));
+    return detail::MethodReply(true, pf::Variant(std::move(packet)), &after);
 }
 
 // The method ran and says no, [false, message]: the call itself worked, and the client shows the
 // message to the user as the reason the operation ends. Windows-1252.
 inline pf::wire::Response MethodRefusal(std::string message)
 {
-    return detail::MethodPair(false, pf::Variant(std::move(message)));
+    return detail::MethodReply(false, pf::Variant(std::move(message)));
 }
 
 // The call could not be taken (an unsupported protocol, no object open, an unknown method,

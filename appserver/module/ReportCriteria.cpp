@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
 
 namespace appserver {
 namespace {
@@ -17,10 +18,33 @@ namespace {
 using pf::Variant;
 using Kind = pf::Variant::Kind;
 
-constexpr std::array<const char*, 12> kNames = {
-    "P_CDFILIAL",      "P_CDFILIPEDORC",  "P_INIORCA",     "P_FINORCA",
-    "P_TNRORCAEVENTO", "P_INIDTENTRSAID", "P_FINDTENTRSAID", "P_TDTENTRSAID",
-    "P_CDCLIENTE",     "P_TCDCLIENTE",    "P_CDDEPTO",     "P_TCDDEPTO"};
+// The report's parameters with their criterion as the criteria screen shows it, so that a
+// refused value is named as the user knows it. The process branch is no field of the screen:
+// it is named as the report's header names it.
+struct Param {
+    const char* name;
+    const char* caption;  // UTF-8
+};
+constexpr std::array<Param, 12> kParams = {{{"P_CDFILIAL", "Filial"},
+                                            {"P_CDFILIPEDORC", "Filial do pedido"},
+                                            {"P_INIORCA", "Nr. Orçamento de"},
+                                            {"P_FINORCA", "Nr. Orçamento até"},
+                                            {"P_TNRORCAEVENTO", "Nr. Orçamento"},
+                                            {"P_INIDTENTRSAID", "Data da Expedição de"},
+                                            {"P_FINDTENTRSAID", "Data da Expedição até"},
+                                            {"P_TDTENTRSAID", "Data da Expedição"},
+                                            {"P_CDCLIENTE", "Cliente"},
+                                            {"P_TCDCLIENTE", "Cliente"},
+                                            {"P_CDDEPTO", "Departamento"},
+                                            {"P_TCDDEPTO", "Departamento"}}};
+
+// "Nr. Orçamento de", quoted, for a message (UTF-8).
+std::string Criterion(const char* name)
+{
+    for (const Param& p : kParams)
+        if (std::string_view(p.name) == name) return std::string("\"") + p.caption + "\"";
+    return name;
+}
 
 [[noreturn]] void refuse(const std::string& utf8)
 {
@@ -45,7 +69,7 @@ public:
                        " do relatório deve ser um par [nome, valor].");
             const std::string name = upper(p.asArray()[0].asText());
             bool known = false;
-            for (const char* k : kNames) known = known || name == k;
+            for (const Param& k : kParams) known = known || name == k.name;
             if (!known)
                 refuse("Parâmetro desconhecido \"" + pf::toUtf8(name.substr(0, 40)) +
                        "\" no relatório de devoluções.");
@@ -62,8 +86,9 @@ public:
         auto it = values_.find(name);
         if (it == values_.end() || it->second.isNull() || it->second.isEmpty()) return {};
         if (it->second.kind() != Kind::Text)
-            refuse(std::string("O parâmetro ") + name + " deve ser um texto e veio como " +
-                   pf::KindName(it->second.kind()) + ".");
+            refuse("O critério " + Criterion(name) + " deve ser um texto e veio como " +
+                   pf::KindName(it->second.kind()) + ": verifique o tipo do parâmetro " + name +
+                   " na definição do relatório.");
         return it->second.asText();
     }
 
@@ -73,8 +98,8 @@ public:
         const std::string flag = Text(name);
         if (flag == "T") return true;
         if (flag.empty()) return false;
-        refuse(std::string("O parâmetro ") + name + " deve ser \"T\" ou vazio e veio como \"" +
-               pf::toUtf8(flag.substr(0, 20)) + "\".");
+        refuse("O indicador \"Todos\" do critério " + Criterion(name) + " (parâmetro " + name +
+               ") deve ser \"T\" ou vazio e veio como \"" + pf::toUtf8(flag.substr(0, 20)) + "\".");
     }
 
     std::optional<std::string> Day(const char* name) const
@@ -86,38 +111,38 @@ public:
             const double days = v.asDate().days;
             // Years 100 to 9999: anything else is no date a user picked.
             if (!std::isfinite(days) || days < -657434.0 || days >= 2958466.0)
-                refuse(std::string("O parâmetro ") + name + " traz uma data fora do calendário.");
+                refuse("A data de " + Criterion(name) + " está fora do calendário.");
             return IsoDay(days);
         }
         if (v.isNull() || v.isEmpty() || (v.kind() == Kind::Text && pf::EmptyString(v.asText())))
             return std::nullopt;
-        refuse(std::string("O parâmetro ") + name + " deve ser uma data e veio como " + pf::KindName(v.kind()) +
-               ".");
+        refuse("O critério " + Criterion(name) + " deve ser uma data e veio como " + pf::KindName(v.kind()) +
+               ": verifique o tipo do parâmetro " + name + " na definição do relatório.");
     }
 
 private:
     std::map<std::string, Variant> values_;
 };
 
+// A budget number is a text of up to 10 characters of any kind, as the screen takes it.
 std::optional<std::string> Budget(const Values& v, const char* name)
 {
     const std::string text(pf::TrimBlanks(v.Text(name)));
     if (text.empty()) return std::nullopt;
-    bool digits = text.size() <= 10;
-    for (char c : text) digits = digits && c >= '0' && c <= '9';
-    if (!digits)
-        refuse(std::string("O número de orçamento do parâmetro ") + name + " (\"" + pf::toUtf8(text.substr(0, 20)) +
-               "\") deve ter até 10 dígitos.");
+    if (text.size() > 10)
+        refuse("O número de " + Criterion(name) + " (\"" + pf::toUtf8(text.substr(0, 20)) + "\") tem " +
+               std::to_string(text.size()) + " caracteres; um orçamento tem até 10.");
     return pf::Ajusta(text, 10);
 }
 
+// Fitted to 4, in UTF-8; empty text when not given.
 std::string Branch(const std::string& text, const char* name)
 {
     const std::string fitted = pf::Ajusta(text, 4);
     if (fitted.size() > 4)
-        refuse(std::string("O código de filial do parâmetro ") + name + " (\"" + pf::toUtf8(fitted.substr(0, 20)) +
-               "\") deve ter até 4 caracteres.");
-    return fitted;
+        refuse("O código de " + Criterion(name) + " (\"" + pf::toUtf8(fitted.substr(0, 20)) + "\") tem " +
+               std::to_string(fitted.size()) + " caracteres; uma filial tem até 4.");
+    return pf::toUtf8(fitted);
 }
 
 std::optional<std::vector<std::string>> Codes(const Values& v, const char* listName, const char* flagName,
@@ -128,13 +153,13 @@ std::optional<std::vector<std::string>> Codes(const Values& v, const char* listN
     try {
         codes = pf::ParseCodeList(v.Text(listName));
     } catch (const pf::Exception& e) {
-        throw pf::Exception(pf::cp(std::string("A lista de ") + what + " do relatório (" + listName +
-                                   ") não pôde ser lida. ") +
+        throw pf::Exception(pf::cp(std::string("A lista de ") + what + " do critério " + Criterion(listName) +
+                                   " não pôde ser lida. ") +
                             e.message());
     }
     if (codes.empty())
-        refuse(std::string("Nenhum código na lista de ") + what + " (" + listName + "); escolha ao menos um ou " +
-               "\"Todos\".");
+        refuse(std::string("Nenhum código na lista de ") + what + " do critério " + Criterion(listName) +
+               "; escolha ao menos um ou \"Todos\".");
     for (std::string& code : codes) code = pf::toUtf8(code);
     return codes;
 }
@@ -155,7 +180,7 @@ ReportCriteria ReadReportCriteria(const std::vector<Variant>& pairs)
     const Values v(pairs);
     ReportCriteria c;
     c.branch = Branch(v.Text("P_CDFILIAL"), "P_CDFILIAL");
-    if (c.branch.empty()) refuse("A filial do relatório deve ser informada (parâmetro P_CDFILIAL).");
+    if (c.branch.empty()) refuse("A filial do relatório deve ser informada (critério \"Filial\").");
     const std::string process = Branch(v.Text("P_CDFILIPEDORC"), "P_CDFILIPEDORC");
     if (!process.empty()) c.processBranch = process;
 

@@ -1,5 +1,6 @@
 #include "module/ReportQuery.h"
 
+#include "module/BudgetRange.h"
 #include "core/Cp1252.h"
 #include "core/DateUtils.h"
 #include "core/Exceptions.h"
@@ -38,6 +39,7 @@ const std::vector<Column>& Columns()
     return columns;
 }
 
+constexpr int kBudgetColumn = 2;
 constexpr int kClientColumn = 5;
 constexpr int kDepartmentColumn = 7;
 
@@ -64,9 +66,10 @@ struct CodeFilter {
     bool Passes(std::string_view code) const { return !codes || bound || set.count(std::string(code)); }
 };
 
-// Only the fixed fragments below and '?' go into the text; every value is bound.
-std::string Sql(const ReportCriteria& c, const CodeFilter& clients, const CodeFilter& departments,
-                const std::vector<SortKey>& order)
+// Only the fixed fragments below, the database's byte collation and '?' go into the text;
+// every value is bound.
+std::string Sql(const ReportCriteria& c, const BudgetRange& budget, const CodeFilter& clients,
+                const CodeFilter& departments, const std::vector<SortKey>& order, std::string_view byteCollation)
 {
     std::string sql = "SELECT ";
     for (std::size_t i = 0; i < Columns().size(); ++i) sql += (i ? ", " : "") + std::string(Columns()[i].sql);
@@ -76,8 +79,10 @@ std::string Sql(const ReportCriteria& c, const CodeFilter& clients, const CodeFi
            " JOIN DEPARTAMENTO P ON P.CDFILIAL = D.CDFILIAL AND P.CDDEPTO = D.CDDEPTO"
            " WHERE D.CDFILIAL = ?";
     if (c.processBranch) sql += " AND D.CDFILIPEDORC = ?";
-    if (c.budgetFrom) sql += " AND D.NRORCA >= ?";
-    if (c.budgetTo) sql += " AND D.NRORCA <= ?";
+    // Named, not left to the column: the range is read in byte order on any database.
+    const std::string nrorca = " AND D.NRORCA COLLATE " + std::string(byteCollation);
+    if (budget.IndexFrom()) sql += nrorca + " >= ?";
+    if (budget.IndexTo()) sql += nrorca + (budget.IndexToIncluded() ? " <= ?" : " < ?");
     if (c.dateFrom) sql += " AND D.DTENTRSAID >= ?";
     if (c.dateTo) sql += " AND D.DTENTRSAID <= ?";
     auto in = [&sql](const char* column, const CodeFilter& f) {
@@ -94,11 +99,12 @@ std::string Sql(const ReportCriteria& c, const CodeFilter& clients, const CodeFi
     return sql;
 }
 
-void Bind(Statement& s, const ReportCriteria& c, const CodeFilter& clients, const CodeFilter& departments)
+void Bind(Statement& s, const ReportCriteria& c, const BudgetRange& budget, const CodeFilter& clients,
+          const CodeFilter& departments)
 {
     int n = 0;
     s.BindText(++n, c.branch);
-    for (const auto* v : {&c.processBranch, &c.budgetFrom, &c.budgetTo, &c.dateFrom, &c.dateTo})
+    for (const auto* v : {&c.processBranch, &budget.IndexFrom(), &budget.IndexTo(), &c.dateFrom, &c.dateTo})
         if (*v) s.BindText(++n, **v);
     for (const CodeFilter* f : {&clients, &departments})
         if (f->codes && f->bound)
@@ -181,17 +187,19 @@ std::vector<SortKey> ReadSortKeys(const std::vector<Variant>& keys)
 
 std::string RunReturnsReport(Connection& db, const ReportCriteria& criteria, const std::vector<SortKey>& order)
 {
+    const BudgetRange budget(criteria.budgetFrom, criteria.budgetTo);
     const CodeFilter clients(criteria.clients);
     const CodeFilter departments(criteria.departments);
-    auto statement = db.Prepare(Sql(criteria, clients, departments, order));
+    auto statement = db.Prepare(Sql(criteria, budget, clients, departments, order, db.ByteCollation()));
     statement->Reset();
-    Bind(*statement, criteria, clients, departments);
+    Bind(*statement, criteria, budget, clients, departments);
 
     const auto& columns = Columns();
     pf::PacketWriter writer(ReturnsReportFields());
     while (statement->Step()) {
         if (!clients.Passes(statement->Text(kClientColumn)) ||
-            !departments.Passes(statement->Text(kDepartmentColumn)))
+            !departments.Passes(statement->Text(kDepartmentColumn)) ||
+            (!budget.Exact() && !budget.Holds(statement->Text(kBudgetColumn))))
             continue;
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const int col = static_cast<int>(c);

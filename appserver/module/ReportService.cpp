@@ -2,6 +2,7 @@
 
 #include "module/Replies.h"
 #include "module/ReportCriteria.h"
+#include "module/ReportNames.h"
 #include "module/ReportQuery.h"
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
@@ -11,21 +12,41 @@ namespace appserver {
 using pf::Variant;
 using pf::wire::Response;
 
+namespace {
+
+// The fourth argument lists the parts of the reply the client reads besides the rows; a part
+// this server does not know is left out, so a newer client can ask an older server.
+bool AsksFor(const Variant& parts, const char* part)
+{
+    for (const Variant& p : parts.asArray())
+        if (p.kind() == Variant::Kind::Text && p.asText() == part) return true;
+    return false;
+}
+
+}  // namespace
+
 Response CallReport(Connection& db, const pf::wire::CallRequest& call)
 {
     const auto& a = call.args;
-    if (a.size() != 3 || a[0].kind() != Variant::Kind::Text || a[1].kind() != Variant::Kind::Array ||
-        a[2].kind() != Variant::Kind::Array)
+    const bool shaped = (a.size() == 3 || a.size() == 4) && a[0].kind() == Variant::Kind::Text &&
+                        a[1].kind() == Variant::Kind::Array && a[2].kind() == Variant::Kind::Array &&
+                        (a.size() == 3 || a[3].kind() == Variant::Kind::Array);
+    if (!shaped)
         return ProtocolFailure(pf::cp(std::string("O método ") + kReportMethod +
                                       " espera 3 argumentos: o código do relatório (texto), os parâmetros "
-                                      "([nome, valor], ...) e a ordem ([campo, descendente], ...)."));
+                                      "([nome, valor], ...) e a ordem ([campo, descendente], ...); e, se quiser, "
+                                      "um quarto: as partes da resposta além das linhas ([\"" +
+                                      kNamesPart + "\"])."));
     if (a[0].asText() != kReturnsReportCode)
         return MethodRefusal(pf::cp("O servidor não tem os dados do relatório \"") + a[0].asText().substr(0, 40) +
                              pf::cp("\"; este método atende o relatório DGX512."));
     try {
         const ReportCriteria criteria = ReadReportCriteria(a[1].asArray());
         const std::vector<SortKey> order = ReadSortKeys(a[2].asArray());
-        return MethodPacket(pf::Blob{RunReturnsReport(db, criteria, order)});
+        pf::Blob rows{RunReturnsReport(db, criteria, order)};
+        if (a.size() == 4 && AsksFor(a[3], kNamesPart))
+            return MethodPackets(std::move(rows), pf::Blob{CriteriaNamesPacket(db, criteria)});
+        return MethodPacket(std::move(rows));
     } catch (const pf::Exception& e) {
         return MethodRefusal(e.message());
     }

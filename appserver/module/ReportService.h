@@ -5,10 +5,14 @@
 namespace appserver {
 
 // The report method of DGX51200.rdmDevolucao:
-//   GetRelDevolucao(reportCode: text, params: [[name, value], ...], order: [[field, descending], ...])
+//   GetRelDevolucao(reportCode: text, params: [[name, value], ...], order: [[field, descending], ...]
+//                   [, parts: [text, ...]])
 // answers [true, data packet] with the returns that match the report's criteria, or
-// [false, message] when the report code, a parameter or a sort key is refused.
+// [false, message] when the report code, a parameter or a sort key is refused. A client that
+// lists kNamesPart in parts gets [true, data packet, names packet] (CriteriaNamesPacket); the
+// reply of a client that sends three arguments is as it always was.
 inline constexpr const char* kReportMethod = "GetRelDevolucao";
+inline constexpr const char* kNamesPart = "nomes";
 
 // The report codes whose data this method gives.
 inline constexpr const char* kReturnsReportCode = "DGX512";

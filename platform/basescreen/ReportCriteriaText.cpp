@@ -21,25 +21,41 @@ std::string valueText(const TParams& params, const std::string& name)
     return p->AsString();
 }
 
-// The name the data gives a code, or empty text.
+std::string upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// A code with its name: the server's for the criterion's parameter, else the one the rows give.
 class Names {
 public:
-    Names(const DataPacket& data, const std::string& codeField, const std::string& nameField)
+    Names(const CriteriaNames& server, const std::string& param, const DataPacket& data, const std::string& codeField,
+          const std::string& nameField)
+        : server_(server), param_(param)
     {
         const int code = codeField.empty() ? -1 : data.FieldIndex(codeField);
         const int name = nameField.empty() ? -1 : data.FieldIndex(nameField);
         if (code < 0 || name < 0) return;
         for (std::size_t r = 0; r < data.RowCount(); ++r)
-            names_.emplace(std::string(data.Text(r, code)), std::string(data.Text(r, name)));
+            rows_.emplace(std::string(data.Text(r, code)), std::string(data.Text(r, name)));
     }
     std::string With(const std::string& code) const
     {
-        auto it = names_.find(code);
-        return it == names_.end() || it->second.empty() ? code : code + " - " + it->second;
+        const std::string* name = param_.empty() ? nullptr : server_.Find(param_, code);
+        if (!name || name->empty()) {
+            auto it = rows_.find(code);
+            name = it == rows_.end() ? nullptr : &it->second;
+        }
+        return !name || name->empty() ? code : code + " - " + *name;
     }
 
 private:
-    std::unordered_map<std::string, std::string> names_;
+    const CriteriaNames& server_;
+    const std::string& param_;
+    std::unordered_map<std::string, std::string> rows_;
 };
 
 std::string listText(const std::string& list, const Names& names)
@@ -58,12 +74,35 @@ std::string listText(const std::string& list, const Names& names)
 
 }  // namespace
 
+CriteriaNames CriteriaNames::FromPacket(const DataPacket& packet)
+{
+    const int param = packet.FieldIndex("CDPARAM"), code = packet.FieldIndex("CDVALOR"),
+              name = packet.FieldIndex("NMVALOR");
+    if (param < 0 || code < 0 || name < 0)
+        throw Exception(cp("O pacote de nomes dos critérios não tem os campos CDPARAM, CDVALOR e NMVALOR."));
+    CriteriaNames names;
+    for (std::size_t r = 0; r < packet.RowCount(); ++r)
+        names.Add(packet.Text(r, param), std::string(packet.Text(r, code)), std::string(packet.Text(r, name)));
+    return names;
+}
+
+void CriteriaNames::Add(std::string_view param, std::string code, std::string name)
+{
+    names_.insert_or_assign({upper(param), std::move(code)}, std::move(name));
+}
+
+const std::string* CriteriaNames::Find(std::string_view param, std::string_view code) const
+{
+    auto it = names_.find(std::make_pair(upper(param), std::string(code)));
+    return it == names_.end() ? nullptr : &it->second;
+}
+
 std::vector<std::pair<std::string, std::string>> DescribeCriteria(const ReportDefinition& def, const TParams& params,
-                                                                  const DataPacket& data)
+                                                                  const DataPacket& data, const CriteriaNames& server)
 {
     std::vector<std::pair<std::string, std::string>> lines;
     for (const ReportCriterion& c : def.criteria) {
-        const Names names(data, c.codeField, c.nameField);
+        const Names names(server, c.param, data, c.codeField, c.nameField);
         std::string text;
         if (!c.flag.empty() && valueText(params, c.flag) == "T") {
             text = "Todos";
@@ -73,7 +112,9 @@ std::vector<std::pair<std::string, std::string>> DescribeCriteria(const ReportDe
         } else if (c.kind == ReportCriterion::Kind::List) {
             text = listText(valueText(params, c.param), names);
         } else {
-            text = names.With(valueText(params, c.param));
+            // An empty value restricts nothing (an ordering branch not given: any).
+            const std::string value = valueText(params, c.param);
+            text = EmptyString(value) ? std::string("Todos") : names.With(value);
         }
         lines.emplace_back(c.caption, text);
     }

@@ -8,8 +8,14 @@
 #include "utils/ServerReply.h"
 
 namespace pf {
+namespace {
 
-DataPacket FetchReportRows(const ReportDefinition& def, const TParams& params)
+// The part of the report method's reply that names the criteria's codes.
+constexpr const char* kNamesPart = "nomes";
+
+}  // namespace
+
+DataPacket FetchReportRows(const ReportDefinition& def, const TParams& params, CriteriaNames* names)
 {
     if (def.source.serverName.empty() || def.source.method.empty())
         MensErroAbort(cp("A definição do relatório '") + def.code +
@@ -27,15 +33,33 @@ DataPacket FetchReportRows(const ReportDefinition& def, const TParams& params)
         connection.SetHost(WebURL());
         connection.SetPort(WebPort());
         connection.Open();
-        reply = connection.AppServer().Call(def.source.method, {Variant(def.code), Variant(pairs), Variant(order)});
+        std::vector<Arg> args = {Variant(def.code), Variant(pairs), Variant(order)};
+        if (names) args.push_back(Variant(std::vector<Variant>{Variant(kNamesPart)}));
+        reply = connection.AppServer().Call(def.source.method, std::move(args));
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& e) {
         MensErroAbort(cp("Não foi possível obter os dados do relatório '") + def.code + "': " + e.message());
     }
+    // An accepted reply with names is [true, rows, names]: the names are taken off, and the
+    // rest is checked as any reply.
+    Variant namesPacket;
+    if (names && reply.kind() == Variant::Kind::Array && reply.asArray().size() == 3 &&
+        reply.asArray()[0] == Variant(true)) {
+        namesPacket = std::move(reply.asArray()[2]);
+        reply.asArray().pop_back();
+    }
     const Variant packet = CheckResultServ(std::move(reply), true, 0);
     try {
-        return DataPacket::Of(packet.asBytes());
+        DataPacket rows = DataPacket::Of(packet.asBytes());
+        if (names) {
+            *names = CriteriaNames();
+            if (namesPacket.kind() == Variant::Kind::Bytes)
+                *names = CriteriaNames::FromPacket(DataPacket::Of(namesPacket.asBytes()));
+            else if (!namesPacket.isEmpty())
+                throw Exception(cp("os nomes dos critérios vieram como ") + cp(KindName(namesPacket.kind())) + ".");
+        }
+        return rows;
     } catch (const Exception& e) {
         MensErroAbort(cp("Os dados do relatório '") + def.code + cp("' chegaram danificados: ") + e.message());
     }

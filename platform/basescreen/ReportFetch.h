@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Api.h"
+#include "basescreen/ReportCriteriaText.h"
 #include "core/DataPacket.h"
 #include "reportkit/Params.h"
 #include "reportkit/ReportDefinition.h"
@@ -8,9 +9,11 @@ namespace pf {
 
 // Asks the application server for the report's rows: a connection of its own, for this call
 // only, to the server object the definition names (host and port from WebURL and WebPort),
-// sending the report code, the parameters as [name, value] pairs and the row order. A server
-// that cannot be reached, a refusal or a broken packet is told to the user and ends the
-// operation by the silent abort.
-PF_API DataPacket FetchReportRows(const ReportDefinition& definition, const TParams& params);
+// sending the report code, the parameters as [name, value] pairs and the row order. Given
+// names, it also asks for the names of the criteria's codes and puts them there (none from a
+// server that gives none). A server that cannot be reached, a refusal or a broken packet is
+// told to the user and ends the operation by the silent abort.
+PF_API DataPacket FetchReportRows(const ReportDefinition& definition, const TParams& params,
+                                  CriteriaNames* names = nullptr);
 
 }  // namespace pf

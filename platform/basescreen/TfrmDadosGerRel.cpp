@@ -47,14 +47,14 @@ std::string formatMessage(const std::string& text, std::initializer_list<std::st
 constexpr std::size_t kLayoutStep = 4000;
 
 ReportHeader makeHeader(const ReportDefinition& def, const TParams& params, const DataPacket& data,
-                        const std::string& screenCode)
+                        const CriteriaNames& names, const std::string& screenCode)
 {
     ReportHeader h;
     h.title = def.title.empty() ? def.code : def.title;
     h.screenCode = screenCode;
     h.reportCode = def.code;
     h.issued = fromQStringLossy(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-    h.criteria = DescribeCriteria(def, params, data);
+    h.criteria = DescribeCriteria(def, params, data, names);
     h.rowOne = def.rowOne;
     h.rowMany = def.rowMany;
     h.noRows = def.emptyText;
@@ -175,8 +175,9 @@ void TfrmDadosGerRel::runReportAction(ReportAction action)
 
     ReportProgress progress(this, cp("Relatório ") + def.code);
     progress.Say(cp("Buscando os dados do relatório no servidor de aplicação..."));
-    auto data = std::make_shared<const DataPacket>(FetchReportRows(def, params));
-    const ReportHeader header = makeHeader(def, params, *data, lblCodTela->Caption());
+    CriteriaNames names;
+    auto data = std::make_shared<const DataPacket>(FetchReportRows(def, params, &names));
+    const ReportHeader header = makeHeader(def, params, *data, names, lblCodTela->Caption());
     ReportDocument document(def, data, header, printer.pageLayout());
 
     progress.Say(cp("Montando as páginas do relatório..."));

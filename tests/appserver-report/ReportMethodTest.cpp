@@ -52,6 +52,7 @@ protected:
         SharedServer::SetUpTestSuite();
         db_ = new TestDatabase(server_->DatabasePath());
         AddHostileRows();
+        AddOddBudgetRows();
     }
     static void TearDownTestSuite()
     {
@@ -85,7 +86,19 @@ protected:
         }
     }
 
-    // What the report must hold, from the test's own query.
+    // Returns of branch 0001 under the budget numbers of every kind, most ordered through it.
+    static void AddOddBudgetRows()
+    {
+        const std::string client = db_->Rows("SELECT MIN(CDCLIENTE) FROM CLIENTE")[0][0];
+        const std::string department = db_->Rows("SELECT MIN(CDDEPTO) FROM DEPARTAMENTO WHERE CDFILIAL = '0001'")[0][0];
+        for (std::size_t i = 0; i < kOddBudgets.size(); ++i)
+            db_->Execute("INSERT INTO DEVOLUCAO (CDFILIAL, NRORCA, CDFILIPEDORC, DTENTRSAID, CDCLIENTE, CDDEPTO, "
+                         "QTDEVOLVIDA, VRDEVOLVIDO) VALUES ('0001', ?, ?, '2024-06-15', ?, ?, ?, '1.50')",
+                         {kOddBudgets[i], i % 4 ? "0001" : "0002", client, department, std::to_string(i + 1)});
+    }
+
+    // What the report must hold, from the test's own query; the budget range is applied here,
+    // comparing the Windows-1252 bytes, not by the database.
     static Rows Expected(const Criteria& c)
     {
         std::string sql =
@@ -97,11 +110,6 @@ protected:
         if (!c.processBranch.empty()) {
             sql += " AND D.CDFILIPEDORC = ?";
             args.push_back(Fitted(c.processBranch, 4));
-        }
-        if (c.budget) {
-            sql += " AND D.NRORCA BETWEEN ? AND ?";
-            args.push_back(Fitted(c.budget->first, 10));
-            args.push_back(Fitted(c.budget->second, 10));
         }
         if (c.dates) {
             sql += " AND D.DTENTRSAID BETWEEN ? AND ?";
@@ -120,7 +128,10 @@ protected:
         in("D.CDCLIENTE", c.clients);
         in("D.CDDEPTO", c.departments);
         sql += " ORDER BY D.CDDEPTO, C.NMCLIENTE, D.CDCLIENTE, D.DTENTRSAID, D.CDFILIAL, D.NRORCA";
-        return db_->Rows(sql, args);
+        Rows rows = db_->Rows(sql, args);
+        if (c.budget)
+            std::erase_if(rows, [&](const std::vector<std::string>& row) { return !InBudgetRange(row[0], *c.budget); });
+        return rows;
     }
 
     static Rows Received(const pf::DataPacket& p)
@@ -252,8 +263,8 @@ TEST_F(ReportMethod, RefusesWhatItCannotReadWithAMessageAndKeepsServing)
          "deve ser uma data"},
         {"date off the calendar", with(with(all, "P_TDTENTRSAID", ""), "P_INIDTENTRSAID", Variant(pf::DateTime{1e12})),
          ReportOrder(), "fora do calendário"},
-        {"budget with letters", with(with(all, "P_TNRORCAEVENTO", ""), "P_INIORCA", "12a"), ReportOrder(),
-         "até 10 dígitos"},
+        {"budget of 11 characters", with(with(all, "P_TNRORCAEVENTO", ""), "P_INIORCA", "00000000ABC"), ReportOrder(),
+         "um orçamento tem até 10"},
         {"branch missing", with(all, "P_CDFILIAL", ""), ReportOrder(), "filial do relatório deve ser informada"},
     };
     std::vector<Case> table(std::begin(cases), std::end(cases));
@@ -269,6 +280,131 @@ TEST_F(ReportMethod, RefusesWhatItCannotReadWithAMessageAndKeepsServing)
               std::string::npos);
     // The connection still answers.
     EXPECT_GT(AcceptedPacket(Report(all)).RowCount(), 0u);
+}
+
+// The range is the screen's: any characters, ordered by their Windows-1252 bytes, although the
+// database holds UTF-8, whose byte order puts € Š “ – after Ç.
+TEST_F(ReportMethod, BudgetRangesOfAnyCharactersFollowTheScreensOrder)
+{
+    int partingFromUtf8 = 0;
+    for (const auto& range : kOddBudgetRanges) {
+        SCOPED_TRACE(range.first + " .. " + range.second);
+        const Criteria c{.label = "odd budgets", .processBranch = "", .budget = range};
+        const Rows expected = Expected(c);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(Received(AcceptedPacket(Report(Params(c)))), expected);
+        const auto inUtf8Order = db_->Rows("SELECT COUNT(*) FROM DEVOLUCAO WHERE CDFILIAL = '0001' AND NRORCA BETWEEN ? AND ?",
+                                           {pf::toUtf8(FittedBudget(range.first)), pf::toUtf8(FittedBudget(range.second))});
+        partingFromUtf8 += inUtf8Order[0][0] != std::to_string(expected.size());
+    }
+    EXPECT_GE(partingFromUtf8, 3) << "the cases must tell the screen's order from UTF-8's";
+}
+
+// A value the report refuses is named as the criteria screen shows its criterion.
+TEST_F(ReportMethod, ARefusedValueIsNamedByItsCriterionOnTheScreen)
+{
+    struct Case {
+        const char* name;
+        Variant value;
+        const char* flag;
+        std::string criterion;  // UTF-8
+    };
+    const Case cases[] = {
+        {"P_INIORCA", Variant("00000000ABC"), "P_TNRORCAEVENTO", "\"Nr. Orçamento de\""},
+        {"P_FINORCA", Variant("12345678901"), "P_TNRORCAEVENTO", "\"Nr. Orçamento até\""},
+        {"P_CDFILIAL", Variant("00001"), "", "\"Filial\""},
+        {"P_CDFILIPEDORC", Variant("12345"), "", "\"Filial do pedido\""},
+        {"P_INIDTENTRSAID", Variant(pf::DateTime{-1e9}), "P_TDTENTRSAID", "\"Data da Expedição de\""},
+        {"P_CDCLIENTE", Variant("'001','0"), "P_TCDCLIENTE", "\"Cliente\""},
+        {"P_CDDEPTO", Variant(""), "P_TCDDEPTO", "\"Departamento\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Variant> params = Params(Criteria{"all"});
+        for (Variant& p : params) {
+            const std::string name = p.asArray()[0].asText();
+            if (name == c.name) p = Pair(c.name, c.value);
+            if (name == c.flag) p = Pair(c.flag, Variant(""));
+        }
+        const std::string message = Rejection(Report(params));
+        EXPECT_NE(message.find(c.criterion), std::string::npos) << message;
+        EXPECT_EQ(message.find("P_"), std::string::npos) << message;
+    }
+}
+
+// Asked for them, the reply carries the names of the criteria's codes after the rows, also
+// when there are no rows; a client that does not ask gets the reply it always got.
+TEST_F(ReportMethod, TheNamesOfTheCriteriasCodesComeAfterTheRowsWhenAskedFor)
+{
+    const auto name = [](const char* sql, const std::string& code) { return db_->Rows(sql, {code}).at(0).at(0); };
+    const char* branchName = "SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = ?";
+    const char* clientName = "SELECT NMCLIENTE FROM CLIENTE WHERE CDCLIENTE = ?";
+    std::vector<std::string> clients;
+    for (const auto& row : db_->Rows("SELECT CDCLIENTE FROM CLIENTE ORDER BY CDCLIENTE DESC LIMIT 150")) clients.push_back(row[0]);
+    clients.insert(clients.begin() + 1, kHostileClients[0]);
+    clients.insert(clients.begin() + 2, "NO SUCH CLIENT");
+    clients.insert(clients.begin() + 3, clients[0]);  // twice
+    struct Case {
+        Criteria criteria;
+        bool rows;
+    };
+    const Case cases[] = {
+        {{.label = "rows, ordering branch of its own",
+          .processBranch = "2",
+          .dates = {{Day(2024, 1, 1), Day(2024, 12, 31)}},
+          .departments = std::vector<std::string>{kHostileDepartments[0], "001", "999"}},
+         true},
+        {{.label = "no rows, clients beyond those named",
+          .branch = "3",
+          .dates = {{Day(1990, 1, 1), Day(1990, 1, 31)}},
+          .clients = clients},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.criteria.label);
+        const auto response = client_->Call("GetRelDevolucao", {Variant("DGX512"), Variant(Params(c.criteria)),
+                                                                Variant(ReportOrder()),
+                                                                Variant(std::vector<Variant>{Variant("nomes")})});
+        ASSERT_TRUE(response.ok);
+        const auto& reply = response.result.asArray();
+        ASSERT_EQ(reply.size(), 3u);
+        EXPECT_EQ(reply[0], Variant(true));
+        EXPECT_EQ(Received(pf::DataPacket::Of(reply[1].asBytes())), Expected(c.criteria));
+        EXPECT_EQ(!Expected(c.criteria).empty(), c.rows);
+        const pf::DataPacket names = pf::DataPacket::Of(reply[2].asBytes());
+        std::vector<std::string> received;
+        for (std::size_t r = 0; r < names.RowCount(); ++r)
+            received.push_back(pf::toUtf8(std::string(names.Text(r, names.FieldIndex("CDPARAM"))) + " " +
+                                          std::string(names.Text(r, names.FieldIndex("CDVALOR"))) + " " +
+                                          std::string(names.Text(r, names.FieldIndex("NMVALOR")))));
+        // The independent answer: each code of the criteria that the database holds, once, in
+        // the order of the criteria and of their lists, the first 100 of a list.
+        const std::string branch = Fitted(c.criteria.branch, 4), ordering = Fitted(c.criteria.processBranch, 4);
+        std::vector<std::string> expected = {"P_CDFILIAL " + branch + " " + name(branchName, branch),
+                                             "P_CDFILIPEDORC " + ordering + " " + name(branchName, ordering)};
+        std::vector<std::string> seen;
+        for (const std::string& code : c.criteria.clients.value_or(std::vector<std::string>{})) {
+            if (std::find(seen.begin(), seen.end(), code) != seen.end()) continue;
+            if (seen.size() == 100) break;
+            seen.push_back(code);
+            const auto found = db_->Rows(clientName, {code});
+            if (!found.empty()) expected.push_back("P_CDCLIENTE " + code + " " + found[0][0]);
+        }
+        for (const std::string& code : c.criteria.departments.value_or(std::vector<std::string>{})) {
+            const auto found = db_->Rows("SELECT NMDEPTO FROM DEPARTAMENTO WHERE CDFILIAL = ? AND CDDEPTO = ?", {branch, code});
+            if (!found.empty()) expected.push_back("P_CDDEPTO " + code + " " + found[0][0]);
+        }
+        EXPECT_EQ(received, expected);
+        EXPECT_GT(received.size(), 3u);
+    }
+    // Without the fourth argument, or asking only for parts it does not know, the reply is the pair.
+    const Criteria all{"all"};
+    EXPECT_GT(AcceptedPacket(Report(Params(all))).RowCount(), 0u);
+    EXPECT_GT(AcceptedPacket(client_->Call("GetRelDevolucao",
+                                           {Variant("DGX512"), Variant(Params(all)), Variant(ReportOrder()),
+                                            Variant(std::vector<Variant>{Variant("cores")})}))
+                  .RowCount(),
+              0u);
 }
 
 }  // namespace

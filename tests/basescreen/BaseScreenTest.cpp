@@ -1,5 +1,6 @@
 #include "SharedServer.h"
 #include "basescreen/PrinterSettings.h"
+#include "basescreen/ReportCriteriaText.h"
 #include "basescreen/ReportDialogs.h"
 #include "basescreen/ReportEditor.h"
 #include "basescreen/ReportPreview.h"
@@ -275,12 +276,14 @@ TEST_F(BaseScreenTest, ReportActionsBuildTheReportFromTheParametersTheEventFille
         EXPECT_NE(p.title.find("DGX512"), std::string::npos);
         EXPECT_GT(p.rows, 0u);
         EXPECT_GE(p.pages, 1);
-        ASSERT_EQ(p.criteria.size(), 5u);
+        ASSERT_EQ(p.criteria.size(), 6u);
         EXPECT_EQ(p.criteria[0].first, "Filial");
         EXPECT_EQ(p.criteria[0].second.rfind("0001 - ", 0), 0u) << p.criteria[0].second;  // with its name
-        EXPECT_EQ(p.criteria[1].second, "Todos");
-        EXPECT_EQ(pf::toUtf8(p.criteria[2].second), "de 05/03/2024 até 04/04/2024");
-        EXPECT_EQ(p.criteria[3].second, "Todos");
+        EXPECT_EQ(p.criteria[1].first, "Filial do pedido");
+        EXPECT_EQ(p.criteria[1].second, "Todos");  // not filled: returns ordered through any branch
+        EXPECT_EQ(p.criteria[2].second, "Todos");
+        EXPECT_EQ(pf::toUtf8(p.criteria[3].second), "de 05/03/2024 até 04/04/2024");
+        EXPECT_EQ(p.criteria[4].second, "Todos");
         EXPECT_EQ(p.columns, (std::vector<std::string>{"DTENTRSAID", "NRORCA", "CDFILIPEDORC", "QTDEVOLVIDA",
                                                         "VRDEVOLVIDO"}));
     }
@@ -539,6 +542,54 @@ TEST_F(BaseScreenTest, CancellingTheProgressWindowStopsThePrintAndLeavesTheScree
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(pf::DialogTestHooks::Shown().empty());
     for (pf::TButtonFlat* b : buttons()) EXPECT_TRUE(b->Enabled());
+}
+
+// A code is named by the server's names first, by the rows' second, and shown alone without
+// either; an empty value restricts nothing.
+TEST(CriteriaLines, NameCodesFromTheServerThenFromTheRows)
+{
+    pf::ReportDefinition def;
+    def.criteria = {
+        {pf::ReportCriterion::Kind::Value, "Filial", "P_CDFILIAL", "", "", "", "CDFILIAL", "NMFILIAL"},
+        {pf::ReportCriterion::Kind::Value, "Filial do pedido", "P_CDFILIPEDORC", "", "", "", "CDFILIPEDORC", ""},
+        {pf::ReportCriterion::Kind::List, "Clientes", "P_CDCLIENTE", "", "", "P_TCDCLIENTE", "CDCLIENTE", "NMCLIENTE"},
+    };
+    pf::PacketWriter w({{"CDFILIAL", pf::FieldType::String, 4}, {"NMFILIAL", pf::FieldType::String, 30},
+                        {"CDFILIPEDORC", pf::FieldType::String, 4}, {"CDCLIENTE", pf::FieldType::String, 8},
+                        {"NMCLIENTE", pf::FieldType::String, 30}});
+    for (const char* v : {"0001", "Filial das linhas", "0002", "00000002", "Cliente das linhas"}) w.AddText(v);
+    const pf::DataPacket rows = pf::DataPacket::Decode(w.Finish());
+    pf::CriteriaNames names;
+    names.Add("P_CDDEPTO", "00000003", "Departamento");  // another parameter's code
+    names.Add("p_cdcliente", "00000001", "Cliente do servidor");
+    names.Add("P_CDFILIAL", "0001", "Filial do servidor");
+
+    struct Case {
+        const char* label;
+        const char* ordering;
+        std::vector<std::string> expected;  // the three values, UTF-8
+    };
+    const Case cases[] = {
+        {"server's names, then the rows'", "0002",
+         {"0001 - Filial do servidor", "0002", "00000001 - Cliente do servidor, 00000002 - Cliente das linhas, 00000003"}},
+        {"any ordering branch", "", {"0001 - Filial do servidor", "Todos",
+                                     "00000001 - Cliente do servidor, 00000002 - Cliente das linhas, 00000003"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        pf::TParams params;
+        params.CreateParam(pf::TFieldType::ftString, "P_CDFILIAL").SetAsString("0001");
+        params.CreateParam(pf::TFieldType::ftString, "P_CDFILIPEDORC").SetAsString(c.ordering);
+        params.CreateParam(pf::TFieldType::ftString, "P_CDCLIENTE").SetAsString("'00000001','00000002','00000003'");
+        params.CreateParam(pf::TFieldType::ftString, "P_TCDCLIENTE").SetAsString("");
+        std::vector<std::string> values;
+        for (const auto& line : pf::DescribeCriteria(def, params, rows, names)) values.push_back(pf::toUtf8(line.second));
+        EXPECT_EQ(values, c.expected);
+    }
+    // Without the server's names, the rows' stay.
+    pf::TParams params;
+    params.CreateParam(pf::TFieldType::ftString, "P_CDFILIAL").SetAsString("0001");
+    EXPECT_EQ(pf::DescribeCriteria(def, params, rows)[0].second, "0001 - Filial das linhas");
 }
 
 }  // namespace

@@ -221,6 +221,103 @@ TEST_F(ReportFromScreen, APageThatBeginsInsideAGroupRepeatsItsHeadings)
     EXPECT_GT(continued, 0u);
 }
 
+// Every criterion the server filters on has its line in the header, each code with its name, also
+// when the report has no rows: in the preview's document, in its PDF and in the XLSX's criteria.
+TEST_F(ReportFromScreen, TheHeaderNamesEveryCriterionWithItsCodesWithAndWithoutRows)
+{
+    dgx::test::TestDatabase db(Server().DatabasePath());
+    const auto name = [&db](const char* sql, const std::vector<std::string>& key) { return db.Rows(sql, key).at(0).at(0); };
+    const char* branchName = "SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = ?";
+    const char* clientName = "SELECT NMCLIENTE FROM CLIENTE WHERE CDCLIENTE = ?";
+    const char* departmentName = "SELECT NMDEPTO FROM DEPARTAMENTO WHERE CDFILIAL = ? AND CDDEPTO = ?";
+    struct Case {
+        const char* label;
+        std::string branch, ordering, budgetFrom, budgetTo, from, to;
+        std::vector<std::string> clients, departments;
+        std::string budgetLine, datesLine;
+    };
+    // Two clients with returns of branch 0001 ordered through 0002 in 2024, and their departments.
+    const auto found = db.Rows("SELECT CDCLIENTE, MIN(CDDEPTO) FROM DEVOLUCAO WHERE CDFILIAL = '0001' AND "
+                               "CDFILIPEDORC = '0002' AND DTENTRSAID BETWEEN '2024-01-01' AND '2024-12-31' "
+                               "GROUP BY CDCLIENTE ORDER BY CDCLIENTE LIMIT 2");
+    ASSERT_EQ(found.size(), 2u);
+    const Case cases[] = {
+        {"rows", "0001", "0002", "", "", "01/01/2024", "31/12/2024", {found[0][0], found[1][0]},
+         {found[0][1], found[1][1]}, "Todos", "de 01/01/2024 até 31/12/2024"},
+        {"no rows", "0003", "0001", "00000000AB", "00000000AC", "01/01/1990", "31/01/1990",
+         {found[1][0], found[0][0], "00000312"}, {"001", "002"}, "de 00000000AB até 00000000AC",
+         "de 01/01/1990 até 31/01/1990"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::pair<std::string, std::string>> header;
+        std::size_t rows = 0;
+        pf::SetReportWindowHook([&](QDialog& w) {
+            auto& preview = dynamic_cast<pf::ReportPreview&>(w);
+            for (const auto& [caption, value] : preview.Document().Header().criteria)
+                header.emplace_back(U(caption), U(value));
+            rows = preview.Document().RowCount();
+            preview.ExportPdf();
+            preview.ExportXlsx();
+            return int(QDialog::Accepted);
+        });
+        qputenv("DGX_PROCESS_BRANCH", QByteArray::fromStdString(c.ordering));
+        Enter(pf::Variant(""), [&](TfrmDevGerRel& f) {
+            f.medCdFilial->SetText(c.branch);
+            f.medIniNrOrca->SetText(c.budgetFrom);
+            f.medFinNrOrca->SetText(c.budgetTo);
+            f.depIniDtExp->SetText(c.from);
+            f.depFinDtExp->SetText(c.to);
+            f.rdbLClie->SetChecked(true);
+            f.rdbLDep->SetChecked(true);
+            std::string clients, departments;
+            for (const std::string& code : c.clients) clients += (clients.empty() ? "'" : ",'") + code + "'";
+            for (const std::string& code : c.departments) departments += (departments.empty() ? "'" : ",'") + code + "'";
+            Cli_dgx51200::stClie = clients;
+            Cli_dgx51200::stDep = departments;
+            f.sbtPreview->click();
+        });
+        ASSERT_TRUE(Messages().empty()) << Messages()[0];
+        EXPECT_EQ(rows > 0, std::string(c.label) == "rows");
+
+        // The independent answer: every code named from the database, in the order chosen.
+        std::string clientsLine, departmentsLine;
+        for (const std::string& code : c.clients)
+            clientsLine += (clientsLine.empty() ? "" : ", ") + code + " - " + name(clientName, {code});
+        for (const std::string& code : c.departments)
+            departmentsLine += (departmentsLine.empty() ? "" : ", ") + code + " - " + name(departmentName, {c.branch, code});
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"Filial", c.branch + " - " + name(branchName, {c.branch})},
+            {"Filial do pedido", c.ordering + " - " + name(branchName, {c.ordering})},
+            {"Orçamento", c.budgetLine},
+            {"Data de saída", c.datesLine},
+            {"Clientes", clientsLine},
+            {"Departamentos", departmentsLine},
+        };
+        EXPECT_EQ(header, expected);
+
+        const std::string pdfText = PdfText(data_.filePath(QStringLiteral("export.pdf")));
+        const QJsonArray sheets = dgx::test::ReadXlsx(data_.filePath(QStringLiteral("export.xlsx")).toStdString());
+        ASSERT_EQ(sheets.size(), 3);
+        QJsonArray criteriaSheet;
+        for (const QJsonValue& sheet : sheets)
+            if (sheet.toObject()[QStringLiteral("name")].toString() == QStringLiteral("Critérios"))
+                criteriaSheet = sheet.toObject()[QStringLiteral("rows")].toArray();
+        ASSERT_GT(criteriaSheet.size(), static_cast<int>(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const auto& [caption, value] = expected[i];
+            SCOPED_TRACE(caption);
+            const std::size_t at = pdfText.find(caption + ":");
+            ASSERT_NE(at, std::string::npos) << pdfText.substr(0, 2000);
+            const std::string line = pdfText.substr(at, pdfText.find('\n', at) - at);
+            EXPECT_NE(line.find(value.substr(0, 60)), std::string::npos) << line;
+            EXPECT_EQ(dgx::test::XlsxRow(criteriaSheet, static_cast<int>(i) + 1),
+                      (std::vector<std::string>{"s:" + caption, "s:" + value}));
+        }
+    }
+    qputenv("DGX_PROCESS_BRANCH", "0001");
+}
+
 TEST_F(ReportFromScreen, AMissingDefinitionIsNamedWithItsCodeAndFolder)
 {
     QTemporaryDir empty;

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace dgx::test {
 
@@ -18,6 +19,15 @@ struct TestPostgres {
     // and a pg_ key for each value given (the server's defaults for the others). Throws
     // std::runtime_error naming the file when it cannot be written.
     void WriteSettings(const ServerProcess& server) const;
+
+    // The same server and user, another database of it.
+    TestPostgres WithDatabase(std::string name) const;
+
+    // Runs one statement on this database, over a connection of the test's own, with the texts
+    // bound in order to its $1, $2, ... and gives every row, each column as text (null as empty
+    // text). Throws std::runtime_error with PostgreSQL's message.
+    std::vector<std::vector<std::string>> Rows(const std::string& sql, const std::vector<std::string>& args = {}) const;
+    void Execute(const std::string& sql, const std::vector<std::string>& args = {}) const { Rows(sql, args); }
 };
 
 }  // namespace dgx::test
