@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -92,6 +93,9 @@ protected:
         qputenv("DGX_REPORT_DIR", reports.path().toUtf8());
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        // QSettings reads XDG_CONFIG_HOME once per process: a program that runs its tests in one
+        // process would have each write into the first test's folder.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
         qputenv("DGX_SERVER_HOST", QByteArray::fromStdString(server_->Host()));
         qputenv("DGX_SERVER_PORT", QByteArray::number(server_->Port()));
         pf::DialogTestHooks::Record();
