@@ -60,6 +60,7 @@ public:
 struct Preview {
     std::string window;  // object name
     std::string title;
+    std::string heading;  // the report's title on its pages
     int pages = 0;
     std::size_t rows = 0;
     std::vector<std::pair<std::string, std::string>> criteria;
@@ -79,6 +80,7 @@ inline Preview capture(QDialog& window)
         doc = editor->PreviewDocument();
     }
     if (!doc) return p;
+    p.heading = doc->Header().title;
     p.pages = doc->PageCount();
     p.rows = doc->RowCount();
     p.criteria = doc->Header().criteria;
