@@ -50,13 +50,39 @@ std::string SaveReportCopy(const std::string& sourcePath, const std::string& tit
     QJsonObject obj = QJsonDocument::fromJson(in.readAll()).object();
     obj.insert(QStringLiteral("title"), toQString(title));
 
+    // A title without a letter or digit still gets a copy's name: "<code>.json" is the user's
+    // edited definition, which a copy must never become.
     const std::string slug = fileSafe(toQString(title));
-    const QString path = freePath(QDir(toQString(destDir)), slug.empty() ? def.code : def.code + "_" + slug);
+    const QString path = freePath(QDir(toQString(destDir)), def.code + "_" + (slug.empty() ? "copia" : slug));
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(obj).toJson()) < 0 || !out.commit())
         throw Exception(cp("Não foi possível gravar a cópia do relatório em '") + fromQStringLossy(path) +
                         "': " + fromQStringLossy(out.errorString()) + ".");
     return fromQStringLossy(path);
+}
+
+bool IsReportCopyName(const std::string& fileName, const std::string& code)
+{
+    const std::string prefix = code + "_", suffix = ".json";
+    if (code.empty() || fileName.size() <= prefix.size() + suffix.size() || fileName.rfind(prefix, 0) != 0 ||
+        fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < fileName.size() - suffix.size(); ++i) {
+        const char c = fileName[i];
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> ReportCopyFiles(const std::string& dir, const std::string& code)
+{
+    std::vector<std::string> out;
+    if (dir.empty() || code.empty()) return out;
+    const QDir folder(toQString(dir));
+    for (const QString& name : folder.entryList({toQString(code) + QStringLiteral("_*.json")}, QDir::Files, QDir::Name))
+        if (IsReportCopyName(fromQStringLossy(name), code)) out.push_back(fromQStringLossy(folder.filePath(name)));
+    return out;
 }
 
 }  // namespace pf

@@ -6,9 +6,11 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 #include <utility>
 
@@ -50,6 +52,18 @@ std::string AskSaveFile(QWidget* parent, const std::string& title, const std::st
         path += QLatin1Char('.') + QString::fromStdString(suffix);
     RememberExportFolder(path);
     return fromQStringLossy(path);
+}
+
+ConfirmHook SetConfirmHook(ConfirmHook h) { return std::exchange(hookOf<ConfirmHook>(), std::move(h)); }
+
+bool AskConfirmation(QWidget* parent, const std::string& title, const std::string& text)
+{
+    if (auto& h = hookOf<ConfirmHook>()) return h(text);
+    QMessageBox box(QMessageBox::Question, toQString(title), toQString(text), QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
+    box.setDefaultButton(box.addButton(toQString(cp("Não")), QMessageBox::NoRole));
+    ExecModal(box);
+    return box.clickedButton() == yes;
 }
 
 ReportWindowHook SetReportWindowHook(ReportWindowHook h)

@@ -26,6 +26,11 @@ PF_API SaveFileHook SetSaveFileHook(SaveFileHook hook);
 PF_API std::string AskSaveFile(QWidget* parent, const std::string& title, const std::string& reportCode,
                                const std::string& suffix);
 
+// A question with "Sim" and "Não", "Não" the default; true when the user answered "Sim".
+using ConfirmHook = std::function<bool(const std::string& text)>;
+PF_API ConfirmHook SetConfirmHook(ConfirmHook hook);
+PF_API bool AskConfirmation(QWidget* parent, const std::string& title, const std::string& text);
+
 // The preview and editor windows: with a hook set they go to the hook, built and laid out,
 // instead of running modally. Returns the window's result.
 using ReportWindowHook = std::function<int(QDialog& window)>;

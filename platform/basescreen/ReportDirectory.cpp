@@ -7,6 +7,7 @@
 #include "utils/ClientSettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace pf {
@@ -25,12 +26,24 @@ QString userDir()
 
 }  // namespace
 
-std::optional<std::string> FindUserOrInstalledDefinition(const std::string& code)
+std::string UserReportDirectoryPath() { return fromQStringLossy(userDir()); }
+
+std::optional<std::string> UserEditedDefinition(const std::string& code)
 {
     const QString user = userDir();
-    if (!user.isEmpty())
-        if (auto own = FindReportDefinition(fromQStringLossy(user), code)) return own;
+    if (user.isEmpty()) return std::nullopt;
+    return FindReportDefinition(fromQStringLossy(user), code);
+}
+
+std::optional<std::string> InstalledDefinition(const std::string& code)
+{
     return FindReportDefinition(ReportDirectory(), code);
+}
+
+std::optional<std::string> FindUserOrInstalledDefinition(const std::string& code)
+{
+    if (auto own = UserEditedDefinition(code)) return own;
+    return InstalledDefinition(code);
 }
 
 std::string UserReportDirectory()
@@ -40,6 +53,12 @@ std::string UserReportDirectory()
         throw Exception(cp("Não foi possível criar a pasta de relatórios do usuário '") +
                         fromQStringLossy(dir) + cp("'. Verifique as permissões da pasta pessoal."));
     return fromQStringLossy(dir);
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    const QString ca = QFileInfo(toQString(a)).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(toQString(b)).canonicalFilePath();
 }
 
 }  // namespace pf

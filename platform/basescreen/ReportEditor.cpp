@@ -1,5 +1,6 @@
 #include "basescreen/ReportEditor.h"
 
+#include "basescreen/ReportDialogs.h"
 #include "basescreen/ReportDirectory.h"
 #include "basescreen/ReportPageView.h"
 #include "core/Cp1252.h"
@@ -10,7 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +30,21 @@ namespace pf {
 namespace {
 
 enum Col { cShow, cField, cCaption, cWidth };
+
+// The user's edited definition of the report when the editor opened it and an installed one,
+// another file, remains once it is gone; empty otherwise. Never the installed file itself,
+// even where the report directory setting points at the user's folder.
+std::string restorableDefinition(const ReportDefinition& def)
+{
+    try {
+        const auto edited = UserEditedDefinition(def.code);
+        const auto installed = InstalledDefinition(def.code);
+        if (edited && installed && SameFile(*edited, def.path) && !SameFile(*edited, *installed)) return *edited;
+    } catch (const Exception&) {
+        // A wrong report directory setting: nothing to restore to.
+    }
+    return {};
+}
 
 QTableWidgetItem* item(const std::string& text, bool editable)
 {
@@ -105,6 +124,14 @@ ReportEditor::ReportEditor(ReportDefinition definition, std::shared_ptr<const Da
     buttons->button(QDialogButtonBox::Save)->setObjectName(QStringLiteral("btnSave"));
     buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("Salvar"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    restorable_ = restorableDefinition(original_);
+    auto* restore = buttons->addButton(toQString(cp("Restaurar o padrão")), QDialogButtonBox::ResetRole);
+    restore->setObjectName(QStringLiteral("btnRestore"));
+    restore->setEnabled(CanRestoreInstalled());
+    restore->setToolTip(toQString(
+        CanRestoreInstalled() ? cp("Apaga a sua versão editada deste relatório e volta a usar a definição instalada.")
+                              : cp("Só a sua versão editada do relatório padrão pode ser restaurada; esta é a "
+                                   "definição instalada ou uma cópia.")));
     auto* top = new QHBoxLayout;
     top->addLayout(left, 2);
     top->addWidget(scroll, 3);
@@ -132,6 +159,7 @@ ReportEditor::ReportEditor(ReportDefinition definition, std::shared_ptr<const Da
         if (!Save().empty()) accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(restore, &QPushButton::clicked, this, [this] { RestoreInstalled(); });
 }
 
 ReportEditor::~ReportEditor() = default;
@@ -216,17 +244,46 @@ void ReportEditor::rebuildPreview()
     view_->SetDocument(document_.get());
 }
 
+std::string ReportEditor::SavePath() const
+{
+    // A file of the user's own folder (a copy, or the edited definition) is saved over itself;
+    // any other, the installed one, becomes the user's edited definition.
+    const std::string userDir = UserReportDirectoryPath();
+    const QString folder = QFileInfo(toQString(original_.path)).absoluteDir().canonicalPath();
+    if (!userDir.empty() && !folder.isEmpty() && folder == QDir(toQString(userDir)).canonicalPath())
+        return original_.path;
+    return UserReportDirectory() + "/" + draft_.code + ".json";
+}
+
 std::string ReportEditor::Save()
 {
     readControls();
     try {
-        const std::string path = UserReportDirectory() + "/" + draft_.code + ".json";
+        const std::string path = SavePath();
         SaveReportDefinition(draft_, path);
         return path;
     } catch (const Exception& e) {
         ShowError(e.message());
         return {};
     }
+}
+
+bool ReportEditor::RestoreInstalled()
+{
+    if (restorable_.empty()) return false;
+    if (!AskConfirmation(this, cp("Restaurar o padrão"),
+                         cp("Apagar a sua versão editada do relatório ") + draft_.code + " ('" + restorable_ +
+                             cp("') e voltar a usar a definição instalada? As cópias gravadas com \"Salvar como\" "
+                                "continuam disponíveis.")))
+        return false;
+    QFile edited(toQString(restorable_));
+    if (!edited.remove()) {
+        ShowError(cp("Não foi possível apagar a versão editada do relatório '") + restorable_ + "': " +
+                  fromQStringLossy(edited.errorString()) + cp(". Verifique as permissões da pasta."));
+        return false;
+    }
+    accept();
+    return true;
 }
 
 }  // namespace pf

@@ -7,6 +7,8 @@
 #include "basescreen/ReportDirectory.h"
 #include "basescreen/ReportEditor.h"
 #include "basescreen/ReportFetch.h"
+#include "basescreen/ReportLayoutChoice.h"
+#include "basescreen/ReportLayoutMenu.h"
 #include "basescreen/ReportPreview.h"
 #include "basescreen/ReportProgress.h"
 #include "core/Cp1252.h"
@@ -108,6 +110,8 @@ void TfrmDadosGerRel::setReportButtonsEnabled(bool enabled)
 
 void TfrmDadosGerRel::FormCreate(TComponent*)
 {
+    for (TButtonFlat* b : {sbtPreview, sbtPrint, sbtReportEdit})
+        AttachReportLayoutMenu(*b, [this] { return lblCodRel->Caption(); });
     reportPath_.clear();
     setReportButtonsEnabled(false);
     const std::string code = lblCodRel->Caption();
@@ -151,10 +155,16 @@ void TfrmDadosGerRel::FormClose(TComponent*, TCloseAction& action) { action = TC
 
 void TfrmDadosGerRel::reloadDefinition()
 {
-    // Looked for anew: the editor may have saved the user's own copy since.
-    const std::optional<std::string> found = FindUserOrInstalledDefinition(lblCodRel->Caption());
-    if (!found)
-        MensErroAbort(formatMessage(msgPadrao->Msg("Arq_Rel_Err"), {lblCodRel->Caption(), ReportDirectory()}));
+    // Looked for anew: the user may have chosen another layout in a button's menu, and the
+    // editor may have saved the user's own definition since.
+    const std::string code = lblCodRel->Caption();
+    if (const std::optional<std::string> copy = ChosenReportCopy(code)) {
+        rpddPadrao->SetDefinition(LoadReportCopy(*copy, code));
+        reportPath_ = *copy;
+        return;
+    }
+    const std::optional<std::string> found = FindUserOrInstalledDefinition(code);
+    if (!found) MensErroAbort(formatMessage(msgPadrao->Msg("Arq_Rel_Err"), {code, ReportDirectory()}));
     rpddPadrao->SetDefinition(LoadReportDefinition(*found));
     reportPath_ = *found;
 }
@@ -234,7 +244,11 @@ void TfrmDadosGerRel::sbtSalvarComoClick(TComponent*)
     if (!InputQuery(msgPadrao->Msg("NovoCaption"), msgPadrao->Msg("NovoPrompt"), title)) return;
     if (EmptyString(title)) MensErroAbort(cp("O título do relatório deve ser informado."));
     const std::string saved = SaveReportCopy(reportPath_, std::string(TrimBlanks(title)), UserReportDirectory());
-    ShowMessage(cp("Cópia do relatório gravada em '") + saved + "'.");
+    // As a document saved under a new name: the report buttons go on with the copy.
+    ChooseReportLayout(lblCodRel->Caption(), saved);
+    ShowMessage(cp("Cópia do relatório gravada em '") + saved +
+                cp("'. Os botões do relatório usam agora esta cópia; o relatório padrão e as outras cópias estão no "
+                   "menu de cada botão (clique com o botão direito ou mantenha o botão pressionado)."));
 }
 
 }  // namespace pf

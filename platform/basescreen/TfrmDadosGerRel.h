@@ -41,12 +41,14 @@ public:
     TReportDesignerDialog* rpddPadrao = nullptr;
 
     // Finds the definition of the report named by lblCodRel in the report directory and enables
-    // the report buttons; when it is missing, says so and lets the creation go on.
+    // the report buttons; when it is missing, says so and lets the creation go on. Gives the
+    // three report buttons their menu of layouts (ReportLayoutMenu.h).
     void FormCreate(TComponent* sender);
     // A closed report screen is released; it is never kept hidden.
     void FormClose(TComponent* sender, TCloseAction& action);
     // The report actions: gather the query parameters through rpddPadrao, fetch the rows from
-    // the application server and preview, print, or open the definition editor. These and
+    // the application server and preview, print, or open the definition editor, with the layout
+    // the user last chose in a button's menu. These and
     // sbtSalvarComoClick run as event handlers, inside pf::Dispatch: a failure they do not word
     // themselves (a setting, a definition that cannot be read, rows the definition does not fit,
     // a copy that cannot be written) goes on to it, which shows its message once and ends the
@@ -56,10 +58,12 @@ public:
     void sbtReportEditClick(TComponent* sender);
     // Printer and page setup, remembered in the user's configuration.
     void sbtConfigImprClick(TComponent* sender);
-    // Saves a copy of the report definition under a title the user gives.
+    // Saves a copy of the report definition under a title the user gives; the report buttons
+    // go on with the copy.
     void sbtSalvarComoClick(TComponent* sender);
 
-    // The definition file found at creation; empty when none was found.
+    // The definition file found at creation, or the one the last action read; empty when none
+    // was found.
     const std::string& ReportPath() const { return reportPath_; }
     // The printer that the setup chose, shared by every report screen of the session; it starts
     // with the setup last remembered.

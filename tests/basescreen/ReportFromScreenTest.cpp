@@ -5,6 +5,8 @@
 #include "TestDatabase.h"
 #include "XlsxReader.h"
 
+#include "LayoutMenuDriver.h"
+#include "basescreen/ReportCopy.h"
 #include "basescreen/ReportDialogs.h"
 #include "basescreen/ReportEditor.h"
 #include "basescreen/ReportPreview.h"
@@ -12,6 +14,7 @@
 #include "reportkit/ReportDocument.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -406,6 +409,34 @@ TEST_F(ReportFromScreen, TheEditorsSavedDefinitionIsTheOneTheNextReportUses)
     EXPECT_GT(rowsSeen, 5u);
     EXPECT_TRUE(ordered);
     EXPECT_TRUE(QFile::exists(data_.filePath(QStringLiteral("dgx51200/reports/DGX512.json"))));
+}
+
+// Choosing a layout in a button's menu is a click of that button: the screen's checks run first,
+// and only then the report, with the layout chosen.
+TEST_F(ReportFromScreen, AChoiceFromAButtonsMenuRunsTheScreensChecksFirst)
+{
+    const QString copies = data_.filePath(QStringLiteral("dgx51200/reports"));
+    ASSERT_TRUE(QDir().mkpath(copies));
+    pf::SaveReportCopy(DGX_TEST_BIN_DIR "/../share/dgx51200/reports/DGX512.json", C("Só vendas 2024"),
+                       copies.toStdString());
+    std::vector<std::string> headings;
+    pf::SetReportWindowHook([&](QDialog& w) {
+        headings.push_back(U(dynamic_cast<pf::ReportPreview&>(w).Document().Header().title));
+        return int(QDialog::Accepted);
+    });
+    Enter(pf::Variant(""), [&](TfrmDevGerRel& f) {
+        f.medCdFilial->SetText("");
+        EXPECT_TRUE(basescreen_test::ChooseLayout(*f.sbtPreview, "Só vendas"));
+        EXPECT_TRUE(headings.empty());
+        Criteria(f, "01/03/2024", "31/03/2024");
+        EXPECT_TRUE(basescreen_test::ChooseLayout(*f.sbtPrint, "Só vendas"));
+        f.sbtPreview->click();
+        // Back to the definition, which the next test of this server's folder starts with.
+        EXPECT_TRUE(basescreen_test::ChooseLayout(*f.sbtPreview, "Relatório Gerencial de Devoluções"));
+    });
+    ASSERT_EQ(Messages(), std::vector<std::string>{"Filial deve ser informada."});
+    EXPECT_EQ(headings, (std::vector<std::string>{"Só vendas 2024", "Relatório Gerencial de Devoluções"}));
+    EXPECT_NE(PdfText(pdf()).find("Só vendas 2024"), std::string::npos);
 }
 
 }  // namespace
