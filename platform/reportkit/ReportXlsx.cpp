@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace pf {
@@ -295,27 +294,17 @@ void WriteReportXlsx(const ReportRows& rows, const ReportHeader& header, const s
 }
 
 ReportXlsxFile::ReportXlsxFile(const ReportRows& rows, ReportHeader header, std::string path)
-    : rows_(rows), header_(std::move(header)), path_(std::move(path))
+    : rows_(rows), header_(std::move(header)), path_(std::move(path)),
+      // The rename at the end replaces path in one step; a failure leaves the file that was there.
+      file_(path_, cp("Não foi possível gravar a planilha em ")),
+      folder_(QFile::encodeName(QFileInfo(QString::fromStdString(path_)).absolutePath()).toStdString())
 {
-    const QFileInfo target(QString::fromStdString(path_));
-    folder_ = QFile::encodeName(target.absolutePath()).toStdString();
-    // The workbook goes to a file of the same folder first, so that the rename at the end
-    // replaces path in one step and a failure leaves the file that was there.
-    std::string name = QFile::encodeName(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName())).toStdString() +
-                       ".XXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) fail(path_, fromQStringLossy(QString::fromLocal8Bit(std::strerror(errno))));
-    ::close(fd);
-    tempPath_ = name;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;  // rows go to disk as they are written
     options.use_zip64 = LXW_TRUE;
     options.tmpdir = folder_.data();
-    workbook_ = workbook_new_opt(tempPath_.c_str(), &options);
-    if (!workbook_) {
-        std::remove(tempPath_.c_str());
-        fail(path_, cp("a planilha não pôde ser criada"));
-    }
+    workbook_ = workbook_new_opt(file_.Path().c_str(), &options);
+    if (!workbook_) file_.Fail(cp("a planilha não pôde ser criada"));
 }
 
 ReportXlsxFile::~ReportXlsxFile()
@@ -333,7 +322,6 @@ ReportXlsxFile::~ReportXlsxFile()
         }
         lxw_workbook_free(workbook_);
     }
-    if (!kept_) std::remove(tempPath_.c_str());
 }
 
 bool ReportXlsxFile::WriteCells(const ExportProgress& progress)
@@ -349,9 +337,7 @@ bool ReportXlsxFile::Pack(const std::function<bool()>& keep)
     workbook_ = nullptr;
     if (e != LXW_NO_ERROR) fail(path_, lxw_strerror(e));
     if (keep && !keep()) return false;
-    if (std::rename(tempPath_.c_str(), QFile::encodeName(QFileInfo(QString::fromStdString(path_)).absoluteFilePath()).constData()) != 0)
-        fail(path_, fromQStringLossy(QString::fromLocal8Bit(std::strerror(errno))));
-    kept_ = true;
+    file_.Keep();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "reportkit/ReportExport.h"
 #include "reportkit/ReportPainter.h"
 #include "reportkit/ReportRows.h"
+#include "reportkit/TargetFile.h"
 
 #include <functional>
 #include <string>
@@ -50,10 +51,11 @@ public:
 private:
     const ReportRows& rows_;
     ReportHeader header_;
-    std::string path_, tempPath_, folder_;
+    std::string path_;
+    TargetFile file_;
+    std::string folder_;
     lxw_workbook* workbook_ = nullptr;
     bool cellsWritten_ = false;
-    bool kept_ = false;
 };
 
 }  // namespace pf
