@@ -12,6 +12,7 @@
 #include "basescreen/ReportPreview.h"
 #include "basescreen/ReportCriteriaText.h"
 #include "basescreen/ReportFetch.h"
+#include "basescreen/ReportProgress.h"
 #include "core/Cp1252.h"
 #include "core/FreedMemory.h"
 #include "reportkit/ReportDefinition.h"
@@ -136,7 +137,9 @@ int main(int argc, char** argv)
             heapBefore = bench::HeapInUse();
             shown.Arm();
             const auto start = bench::Clock::now();
-            auto data = std::make_shared<const pf::DataPacket>(pf::FetchReportRows(def, params));
+            pf::ReportProgress progress(nullptr, "DGX512");  // as the base screen shows it
+            auto data = std::make_shared<const pf::DataPacket>(pf::FetchReportRows(def, params, progress));
+            progress.Close();
             pf::ReportHeader header;
             header.title = def.title;
             header.reportCode = def.code;

@@ -1,5 +1,6 @@
 #include "basescreen/ReportFetch.h"
 
+#include "basescreen/ReportProgress.h"
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 #include "utils/ClientSettings.h"
@@ -7,15 +8,32 @@
 #include "utils/NetConnection.h"
 #include "utils/ServerReply.h"
 
+#include <QThread>
+
+#include <memory>
+
 namespace pf {
 namespace {
 
 // The part of the report method's reply that names the criteria's codes.
 constexpr const char* kNamesPart = "nomes";
 
+// A call on its own thread that never outlives the fetch, whatever ends it.
+struct CallThread {
+    TNetConnection& connection;
+    std::unique_ptr<QThread> thread;
+    ~CallThread()
+    {
+        if (!thread->isRunning()) return;
+        connection.Interrupt();
+        thread->wait();
+    }
+};
+
 }  // namespace
 
-DataPacket FetchReportRows(const ReportDefinition& def, const TParams& params, CriteriaNames* names)
+DataPacket FetchReportRows(const ReportDefinition& def, const TParams& params, ReportProgress& progress,
+                           CriteriaNames* names)
 {
     if (def.source.serverName.empty() || def.source.method.empty())
         MensErroAbort(cp("A definição do relatório '") + def.code +
@@ -25,22 +43,41 @@ DataPacket FetchReportRows(const ReportDefinition& def, const TParams& params, C
     std::vector<Variant> order;
     for (const ReportSort& s : def.RowOrder())
         order.push_back(Variant(std::vector<Variant>{Variant(s.field), Variant(s.descending)}));
+    const std::string failed = cp("Não foi possível obter os dados do relatório '") + def.code + "': ";
 
+    // The connection is used by the worker alone; this thread only interrupts it. Failures come
+    // back as text, to be shown here: the worker touches no window.
     TNetConnection connection;
     connection.SetServerName(def.source.serverName);
-    Variant reply;
+    connection.SetThrowException(true);
     try {
         connection.SetHost(WebURL());
         connection.SetPort(WebPort());
-        connection.Open();
-        std::vector<Arg> args = {Variant(def.code), Variant(pairs), Variant(order)};
-        if (names) args.push_back(Variant(std::vector<Variant>{Variant(kNamesPart)}));
-        reply = connection.AppServer().Call(def.source.method, std::move(args));
-    } catch (const EAbort&) {
-        throw;
     } catch (const Exception& e) {
-        MensErroAbort(cp("Não foi possível obter os dados do relatório '") + def.code + "': " + e.message());
+        MensErroAbort(failed + e.message());
     }
+    Variant reply;
+    std::string failure;
+    CallThread call{connection, std::unique_ptr<QThread>(QThread::create([&] {
+        try {
+            connection.Open();
+            std::vector<Arg> args = {Variant(def.code), Variant(pairs), Variant(order)};
+            if (names) args.push_back(Variant(std::vector<Variant>{Variant(kNamesPart)}));
+            reply = connection.AppServer().Call(def.source.method, std::move(args));
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        // The link goes with the thread that made it (a TLS socket belongs to its thread).
+        connection.Close();
+    }))};
+    progress.Stage(cp("Buscando os dados do relatório no servidor de aplicação..."),
+                   cp("Busca dos dados cancelada."));
+    if (!progress.Wait(*call.thread)) {
+        connection.Interrupt();
+        call.thread->wait();
+        progress.EndCancelled();
+    }
+    if (!failure.empty()) MensErroAbort(failed + failure);
     // An accepted reply with names is [true, rows, names]: the names are taken off, and the
     // rest is checked as any reply.
     Variant namesPacket;

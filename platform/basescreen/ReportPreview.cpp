@@ -1,19 +1,18 @@
 #include "basescreen/ReportPreview.h"
 
 #include "basescreen/ReportDialogs.h"
+#include "basescreen/ReportOutput.h"
 #include "basescreen/ReportPageView.h"
+#include "basescreen/ReportProgress.h"
 #include "basescreen/TfrmDadosGerRel.h"
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 #include "forms/Dialogs.h"
-#include "reportkit/ReportCsv.h"
-#include "reportkit/ReportXlsx.h"
 #include "reportkit/ReportDocument.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,17 +36,6 @@ QToolButton* tool(QWidget* parent, const char* name, const std::string& text)
     b->setText(toQString(text));
     b->setAutoRaise(true);
     return b;
-}
-
-// A failure of an export or a print is told here; the preview stays open.
-void guarded(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const EAbort&) {
-    } catch (const Exception& e) {
-        ShowError(e.message());
-    }
 }
 
 }  // namespace
@@ -77,6 +65,9 @@ ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent) : QDialo
     auto* pdf = tool(this, "btnPdf", cp("PDF"));
     auto* xlsx = tool(this, "btnXlsx", cp("Planilha (XLSX)"));
     auto* csv = tool(this, "btnCsv", cp("CSV"));
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("lblAviso"));
+    notice_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long path is cut, not the window widened
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("prbLayout"));
     progress_->setFormat(toQString(cp("Paginando... %p%")));
@@ -85,7 +76,8 @@ ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent) : QDialo
     auto* close = new QPushButton(toQString(cp("Fechar")), this);
     for (QWidget* w : std::initializer_list<QWidget*>{first, prior, page_, pages_, next, last, zoom_, print, pdf, xlsx, csv})
         bar->addWidget(w);
-    bar->addStretch();
+    bar->addSpacing(8);
+    bar->addWidget(notice_, 1);
     bar->addWidget(progress_);
     bar->addWidget(stop_);
     bar->addWidget(close);
@@ -182,47 +174,77 @@ void ReportPreview::applyZoom()
     view_->SetZoom(std::max(0.1, z));
 }
 
+std::string ReportPreview::Notice() const { return fromQStringLossy(notice_->text()); }
+
+void ReportPreview::run(const std::function<void()>& action)
+{
+    notice_->clear();
+    notice_->setToolTip({});
+    const bool layingOut = timer_->isActive();
+    timer_->stop();
+    try {
+        action();
+    } catch (const ReportCancelled& c) {
+        tell(c.Notice());
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        // Told here; the preview stays open.
+        ShowError(e.message());
+    }
+    // What a cancel left of the layout goes on while the user reads, unless they had stopped it.
+    if (layingOut && !document_.Done()) timer_->start();
+    refresh();
+}
+
+void ReportPreview::tell(const std::string& text)
+{
+    notice_->setText(toQString(text));
+    notice_->setToolTip(notice_->text());  // the whole of a long path
+}
+
+std::string ReportPreview::progressTitle() const { return cp("Relatório ") + document_.Definition().code; }
+
 void ReportPreview::Print()
 {
-    guarded([this] {
+    run([this] {
         QPrinter& printer = TfrmDadosGerRel::SessionPrinter();
         if (!RunPrintDialog(printer, this, false)) return;
-        timer_->stop();
-        document_.Print(printer);
-        refresh();
+        ReportProgress progress(this, progressTitle());
+        PrintReport(document_, printer, progress);
+        tell(cp("Relatório impresso."));
     });
 }
 
 void ReportPreview::ExportPdf()
 {
-    guarded([this] {
+    run([this] {
         const std::string path = AskSaveFile(this, cp("Exportar para PDF"), document_.Definition().code, "pdf");
         if (path.empty()) return;
-        timer_->stop();
-        QPdfWriter writer(QString::fromStdString(path));
-        writer.setTitle(toQString(document_.Header().title));
-        writer.setCreator(QStringLiteral("DGX51200"));
-        if (!document_.Print(writer))
-            throw Exception(cp("Não foi possível gravar o PDF em '") + path + cp("'. Verifique a pasta escolhida."));
-        refresh();
+        ReportProgress progress(this, progressTitle());
+        ExportReportPdf(document_, path, progress);
+        tell(cp("PDF gravado em '") + path + "'.");
     });
 }
 
 void ReportPreview::ExportXlsx()
 {
-    guarded([this] {
+    run([this] {
         const std::string path = AskSaveFile(this, cp("Exportar para planilha (XLSX)"), document_.Definition().code, "xlsx");
         if (path.empty()) return;
-        WriteReportXlsx(document_.Rows(), document_.Header(), path);
+        ReportProgress progress(this, progressTitle());
+        ExportReportXlsx(document_, path, progress);
+        tell(cp("Planilha (XLSX) gravada em '") + path + "'.");
     });
 }
 
 void ReportPreview::ExportCsv()
 {
-    guarded([this] {
+    run([this] {
         const std::string path = AskSaveFile(this, cp("Exportar para CSV"), document_.Definition().code, "csv");
         if (path.empty()) return;
-        WriteReportCsv(document_.Rows(), path);
+        ReportProgress progress(this, progressTitle());
+        ExportReportCsv(document_, path, progress);
+        tell(cp("CSV gravado em '") + path + "'.");
     });
 }
 

@@ -3,6 +3,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <string>
+
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -18,7 +21,10 @@ class ReportPageView;
 
 // The report's preview window: one page at a time at a zoom, page navigation, printing and
 // export to PDF and to a spreadsheet. It opens once the first page is laid out and lays out the
-// rest in steps while the user reads; "Parar" stops that, keeping the pages made so far.
+// rest in steps while the user reads; "Parar" stops that, keeping the pages made so far. A
+// print or an export runs behind the progress window (ReportOutput.h); a line beside the
+// toolbar then tells how it ended ("PDF gravado em '...'.", "Exportação para PDF cancelada.");
+// a failure is shown as an error and the preview stays open.
 class PF_API ReportPreview : public QDialog {
 public:
     ReportPreview(ReportDocument& document, QWidget* parent);
@@ -34,12 +40,18 @@ public:
     void ExportPdf();
     void ExportXlsx();
     void ExportCsv();
+    // What the line beside the toolbar says, Windows-1252.
+    std::string Notice() const;
 
 protected:
     // The fitting zooms follow the window's size.
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Runs a print or an export and tells how it ended.
+    void run(const std::function<void()>& action);
+    void tell(const std::string& text);
+    std::string progressTitle() const;
     void layOutStep();
     void refresh();
     void applyZoom();
@@ -52,6 +64,7 @@ private:
     QComboBox* zoom_;
     QProgressBar* progress_;
     QPushButton* stop_;
+    QLabel* notice_;
     QTimer* timer_;
 };
 

@@ -9,6 +9,7 @@
 #include "basescreen/ReportFetch.h"
 #include "basescreen/ReportLayoutChoice.h"
 #include "basescreen/ReportLayoutMenu.h"
+#include "basescreen/ReportOutput.h"
 #include "basescreen/ReportPreview.h"
 #include "basescreen/ReportProgress.h"
 #include "core/Cp1252.h"
@@ -45,9 +46,6 @@ std::string formatMessage(const std::string& text, std::initializer_list<std::st
     return out;
 }
 
-// Rows laid out between two looks at the progress window's Cancel button.
-constexpr std::size_t kLayoutStep = 4000;
-
 ReportHeader makeHeader(const ReportDefinition& def, const TParams& params, const DataPacket& data,
                         const CriteriaNames& names, const std::string& screenCode)
 {
@@ -72,7 +70,9 @@ TfrmDadosGerRel::TfrmDadosGerRel(TComponent* owner) : TForm(owner)
     publishComponents();
 }
 
-TfrmDadosGerRel::~TfrmDadosGerRel() = default;
+// An XLSX export cancelled while it packed may still be finishing; the package that runs it is
+// unloaded once the screen is gone.
+TfrmDadosGerRel::~TfrmDadosGerRel() { FinishBackgroundWork(); }
 
 void TfrmDadosGerRel::registerHandlers()
 {
@@ -90,6 +90,7 @@ void TfrmDadosGerRel::publishComponents()
     Publish("lblCodTela", lblCodTela);
     Publish("panMenu", panMenu);
     Publish("lblCodRel", lblCodRel);
+    Publish("lblAviso", lblAviso);
     Publish("panBotoes", panBotoes);
     Publish("sbtPreview", sbtPreview);
     Publish("sbtPrint", sbtPrint);
@@ -171,6 +172,7 @@ void TfrmDadosGerRel::reloadDefinition()
 
 void TfrmDadosGerRel::runReportAction(ReportAction action)
 {
+    lblAviso->SetCaption("");
     reloadDefinition();
     TParams params;
     try {
@@ -184,37 +186,34 @@ void TfrmDadosGerRel::runReportAction(ReportAction action)
     if (action == ReportAction::Print && !RunPrintDialog(printer, this, false)) return;
 
     ReportProgress progress(this, cp("Relatório ") + def.code);
-    progress.Say(cp("Buscando os dados do relatório no servidor de aplicação..."));
-    CriteriaNames names;
-    auto data = std::make_shared<const DataPacket>(FetchReportRows(def, params, &names));
-    const ReportHeader header = makeHeader(def, params, *data, names, lblCodTela->Caption());
-    ReportDocument document(def, data, header, printer.pageLayout());
-
-    progress.Say(cp("Montando as páginas do relatório..."));
-    const bool wholeReport = action == ReportAction::Print;
-    while (wholeReport ? !document.Done() : document.PageCount() < 1) {
-        document.LayOut(kLayoutStep);
-        if (!progress.Step(document.RowsLaidOut(), document.RowCount())) return;
-    }
-    switch (action) {
-    case ReportAction::Preview: {
-        progress.Close();
-        ReportPreview preview(document, this);
-        RunReportWindow(preview);
-        return;
-    }
-    case ReportAction::Print:
-        progress.Say(cp("Imprimindo o relatório..."));
-        if (!document.Print(printer, [&](int done, int pages) { return progress.Step(done, pages); }) &&
-            !progress.Cancelled())
-            MensErroAbort(cp("Não foi possível imprimir o relatório. Verifique a impressora escolhida."));
-        return;
-    case ReportAction::Edit: {
-        progress.Close();
-        ReportEditor editor(def, data, header, printer.pageLayout(), this);
-        if (RunReportWindow(editor) == QDialog::Accepted) reloadDefinition();
-        return;
-    }
+    try {
+        CriteriaNames names;
+        auto data = std::make_shared<const DataPacket>(FetchReportRows(def, params, progress, &names));
+        const ReportHeader header = makeHeader(def, params, *data, names, lblCodTela->Caption());
+        ReportDocument document(def, data, header, printer.pageLayout());
+        switch (action) {
+        case ReportAction::Preview: {
+            LayOutReport(document, progress, false, cp("Visualização cancelada."));
+            progress.Close();
+            ReportPreview preview(document, this);
+            RunReportWindow(preview);
+            return;
+        }
+        case ReportAction::Print:
+            PrintReport(document, printer, progress);
+            lblAviso->SetCaption(cp("Relatório impresso."));
+            return;
+        case ReportAction::Edit: {
+            LayOutReport(document, progress, false, cp("Edição cancelada."));
+            progress.Close();
+            ReportEditor editor(def, data, header, printer.pageLayout(), this);
+            if (RunReportWindow(editor) == QDialog::Accepted) reloadDefinition();
+            return;
+        }
+        }
+    } catch (const ReportCancelled& cancelled) {
+        // The window answers again at once; a line in the toolbar tells what was cancelled.
+        lblAviso->SetCaption(cancelled.Notice());
     }
 }
 

@@ -28,6 +28,9 @@ public:
     TLabel* lblCodTela = nullptr;
     TPanel* panMenu = nullptr;
     TLabel* lblCodRel = nullptr;
+    // How the last report action ended, when a window does not show it: "Relatório impresso.",
+    // or what the user cancelled ("Impressão cancelada.").
+    TLabel* lblAviso = nullptr;
     TPanel* panBotoes = nullptr;
     TButtonFlat* sbtPreview = nullptr;
     TButtonFlat* sbtPrint = nullptr;

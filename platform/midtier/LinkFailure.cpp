@@ -46,6 +46,9 @@ void Throw(Failure failure, const Where& w, const std::string& detail)
     case Failure::Refused:
         throw Exception(Server + cp(" recusou a ") + w.operation + why +
                         cp(". Verifique o nome do servidor configurado e se ele está registrado no servidor de aplicação."));
+    case Failure::Cancelled:
+        throw Exception(cp("Operação cancelada pelo usuário (") + w.operation + cp(", servidor de aplicação em ") + w.host +
+                        ":" + std::to_string(w.port) + ").");
     }
     throw Exception(Server + ": " + detail);
 }

@@ -13,6 +13,7 @@ enum class Failure {
     Invalid,        // the reply does not follow the protocol
     TooLarge,       // the request is over the frame limit (nothing was sent)
     Refused,        // the server refused to open the server object
+    Cancelled,      // another thread gave up on the operation (TSocketConnection::Interrupt)
 };
 
 struct Where {

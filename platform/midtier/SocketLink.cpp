@@ -18,12 +18,23 @@ namespace pf::link {
 namespace {
 
 // One attempt at one address: the connected descriptor, or -1 with why it failed.
-int connectTo(const addrinfo& address, const QDeadlineTimer& deadline, int timeoutMs, std::string& why)
+int connectTo(const addrinfo& address, const QDeadlineTimer& deadline, int timeoutMs, Interrupt* interrupt,
+              std::string& why)
 {
     const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
     if (fd < 0) {
         why = std::strerror(errno);
         return -1;
+    }
+    if (interrupt) {
+        interrupt->Watch(fd);
+        // A socket shut down before it connects would still connect.
+        if (interrupt->Triggered()) {
+            interrupt->Unwatch();
+            ::close(fd);
+            why = cp("operação cancelada");
+            return -1;
+        }
     }
     int error = 0;
     if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
@@ -41,6 +52,7 @@ int connectTo(const addrinfo& address, const QDeadlineTimer& deadline, int timeo
     }
     if (error != 0) {
         why = error == ETIMEDOUT ? cp("sem resposta em ") + Seconds(timeoutMs) : std::strerror(error);
+        if (interrupt) interrupt->Unwatch();
         ::close(fd);
         return -1;
     }
@@ -49,7 +61,7 @@ int connectTo(const addrinfo& address, const QDeadlineTimer& deadline, int timeo
 
 }  // namespace
 
-SocketLink::SocketLink(const std::string& host, int port, int timeoutMs)
+SocketLink::SocketLink(const std::string& host, int port, int timeoutMs, Interrupt* interrupt) : interrupt_(interrupt)
 {
     const Where where{host, port, {}, timeoutMs};
     const QDeadlineTimer deadline(timeoutMs);
@@ -61,14 +73,18 @@ SocketLink::SocketLink(const std::string& host, int port, int timeoutMs)
     if (const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found); rc != 0)
         Throw(Failure::Connect, where, ::gai_strerror(rc));
     std::string why;
-    for (const addrinfo* a = found; a && fd_ < 0 && !deadline.hasExpired(); a = a->ai_next) fd_ = connectTo(*a, deadline, timeoutMs, why);
+    for (const addrinfo* a = found; a && fd_ < 0 && !deadline.hasExpired(); a = a->ai_next) fd_ = connectTo(*a, deadline, timeoutMs, interrupt_, why);
     ::freeaddrinfo(found);
     if (fd_ < 0) Throw(Failure::Connect, where, why.empty() ? cp("sem resposta em ") + Seconds(timeoutMs) : why);
     const int on = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-SocketLink::~SocketLink() { ::close(fd_); }
+SocketLink::~SocketLink()
+{
+    if (interrupt_ && fd_ >= 0) interrupt_->Unwatch();
+    ::close(fd_);
+}
 
 bool SocketLink::Usable()
 {
@@ -81,6 +97,7 @@ bool SocketLink::Usable()
 wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t maxFrame, const Where& where)
 {
     const std::string frame = FramedRequest(payload, maxFrame, where);
+    if (interrupt_ && interrupt_->Triggered()) Throw(Failure::Closed, where);
     const QDeadlineTimer deadline(where.timeoutMs);
     // A call is one send and one or a few receives, each waiting at most until the deadline.
     const int fd = fd_;

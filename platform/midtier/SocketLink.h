@@ -1,5 +1,6 @@
 #pragma once
 #include "midtier/LinkFailure.h"
+#include "midtier/LinkInterrupt.h"
 #include "core/Wire.h"
 
 #include <string>
@@ -13,7 +14,8 @@ namespace pf::link {
 class SocketLink {
 public:
     // Throws pf::Exception (Failure::Connect) when the connection cannot be made in time.
-    SocketLink(const std::string& host, int port, int timeoutMs);
+    // interrupt, when given, watches the socket from its creation to its close.
+    SocketLink(const std::string& host, int port, int timeoutMs, Interrupt* interrupt = nullptr);
     ~SocketLink();
     SocketLink(const SocketLink&) = delete;
     SocketLink& operator=(const SocketLink&) = delete;
@@ -28,6 +30,7 @@ public:
 
 private:
     int fd_ = -1;
+    Interrupt* interrupt_;
 };
 
 }  // namespace pf::link

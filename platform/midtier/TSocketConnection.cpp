@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "components/Layout.h"
+#include "midtier/LinkInterrupt.h"
 #include "midtier/SocketLink.h"
 #include "midtier/TlsLink.h"
 
@@ -12,10 +13,10 @@ struct TSocketConnection::Link {
     std::unique_ptr<link::SocketLink> plain;
     std::unique_ptr<link::TlsLink> tls;
 
-    Link(const std::string& host, int port, int timeoutMs, const LinkSecurity& security)
+    Link(const std::string& host, int port, int timeoutMs, const LinkSecurity& security, link::Interrupt& interrupt)
     {
-        if (security.tls) tls = std::make_unique<link::TlsLink>(host, port, security.caFile, timeoutMs);
-        else plain = std::make_unique<link::SocketLink>(host, port, timeoutMs);
+        if (security.tls) tls = std::make_unique<link::TlsLink>(host, port, security.caFile, timeoutMs, &interrupt);
+        else plain = std::make_unique<link::SocketLink>(host, port, timeoutMs, &interrupt);
     }
     wire::Response Exchange(const std::string& payload, std::uint32_t maxFrame, const link::Where& where)
     {
@@ -24,7 +25,10 @@ struct TSocketConnection::Link {
     bool Usable() { return tls ? tls->Usable() : plain->Usable(); }
 };
 
-TSocketConnection::TSocketConnection(TComponent* owner) : TComponent(owner) {}
+TSocketConnection::TSocketConnection(TComponent* owner)
+    : TComponent(owner), interrupt_(std::make_unique<link::Interrupt>())
+{
+}
 
 // Destruction drops the link without events: the handlers' form may be going away too.
 TSocketConnection::~TSocketConnection() = default;
@@ -43,19 +47,28 @@ void TSocketConnection::SetMaxFrameSize(std::uint32_t bytes)
 
 bool TSocketConnection::Connected() const { return link_ != nullptr; }
 
+void TSocketConnection::Interrupt() { interrupt_->Trigger(); }
+
 void TSocketConnection::Open()
 {
     if (link_) return;
     if (beforeConnect_) beforeConnect_(this);
     link::Where where{host_, port_, cp("abertura de '") + serverName_ + "'", callTimeoutMs_};
+    if (interrupt_->Triggered()) link::Throw(link::Failure::Cancelled, where);
     if (host_.empty() || port_ < 1 || port_ > 65535) link::Throw(link::Failure::NotConfigured, where);
-    auto opened = std::make_unique<Link>(host_, port_, callTimeoutMs_, security_);
-    // A secret goes only over an encrypted link.
-    const std::string token = security_.tls ? security_.token : std::string();
-    const wire::Response answer = opened->Exchange(
-        wire::EncodeRequest(wire::OpenRequest{serverName_, wire::kProtocolVersion, token}), maxFrame_, where);
-    if (!answer.ok) link::Throw(link::Failure::Refused, where, answer.errorMessage);
-    link_ = std::move(opened);
+    try {
+        auto opened = std::make_unique<Link>(host_, port_, callTimeoutMs_, security_, *interrupt_);
+        // A secret goes only over an encrypted link.
+        const std::string token = security_.tls ? security_.token : std::string();
+        const wire::Response answer = opened->Exchange(
+            wire::EncodeRequest(wire::OpenRequest{serverName_, wire::kProtocolVersion, token}), maxFrame_, where);
+        if (!answer.ok) link::Throw(link::Failure::Refused, where, answer.errorMessage);
+        link_ = std::move(opened);
+    } catch (const Exception&) {
+        // Whatever the shut socket made of it, the user cancelled.
+        if (interrupt_->Triggered()) link::Throw(link::Failure::Cancelled, where);
+        throw;
+    }
 }
 
 void TSocketConnection::Close() { link_.reset(); }
@@ -64,6 +77,8 @@ void TSocketConnection::drop() { link_.reset(); }
 
 Variant TSocketConnection::call(const std::string& method, std::vector<Arg>& args)
 {
+    if (interrupt_->Triggered())
+        link::Throw(link::Failure::Cancelled, link::Where{host_, port_, cp("chamada de '") + method + "'", callTimeoutMs_});
     // A link the server closed while idle, or one holding bytes nobody asked for, is replaced
     // before anything is sent: the call itself still goes out only once.
     if (link_ && !link_->Usable()) drop();
@@ -89,6 +104,7 @@ Variant TSocketConnection::call(const std::string& method, std::vector<Arg>& arg
     } catch (...) {
         // Whatever came or will come on this link can no longer be matched to a call.
         drop();
+        if (interrupt_->Triggered()) link::Throw(link::Failure::Cancelled, where);
         throw;
     }
     if (!answer.ok) throw Exception(answer.errorMessage);

@@ -12,6 +12,10 @@
 
 namespace pf {
 
+namespace link {
+class Interrupt;
+}
+
 // An argument of a late-bound call: a value, or (ByRef) a caller's variable that is sent with
 // its value and afterwards takes the final value the server gives back.
 class PF_API Arg {
@@ -90,6 +94,13 @@ public:
     void Close();
     bool Connected() const;
 
+    // Ends, from any thread, the opening or call under way on this connection in another one:
+    // its socket is shut down, so the blocked call returns at once and throws the message of a
+    // cancelled operation. For a connection that a worker thread uses and another thread gives
+    // up on: the connection stays cancelled, and every later opening or call fails the same way.
+    // The only member that may be called while another thread uses the connection.
+    void Interrupt();
+
     const TNotifyEvent& BeforeConnect() const { return beforeConnect_; }
     void SetBeforeConnect(TNotifyEvent e) { beforeConnect_ = std::move(e); }
 
@@ -110,6 +121,8 @@ private:
     std::uint32_t maxFrame_ = wire::kDefaultMaxFrame;
     LinkSecurity security_;
     TNotifyEvent beforeConnect_;
+    // Before the link: the link's sockets tell it when they close.
+    std::unique_ptr<link::Interrupt> interrupt_;
     std::unique_ptr<Link> link_;
     TAppServer appServer_{*this};
 };

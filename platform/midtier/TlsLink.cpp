@@ -22,7 +22,8 @@ std::string handshakeErrors(const QSslSocket& s)
 
 }  // namespace
 
-TlsLink::TlsLink(const std::string& host, int port, const std::string& caFile, int timeoutMs)
+TlsLink::TlsLink(const std::string& host, int port, const std::string& caFile, int timeoutMs, Interrupt* interrupt)
+    : interrupt_(interrupt)
 {
     const Where where{host, port, {}, timeoutMs};
     const QList<QSslCertificate> authorities = QSslCertificate::fromPath(toQString(caFile));
@@ -38,17 +39,25 @@ TlsLink::TlsLink(const std::string& host, int port, const std::string& caFile, i
     socket_.setSslConfiguration(config);
     const QDeadlineTimer deadline(timeoutMs);
     socket_.connectToHostEncrypted(toQString(host), static_cast<quint16>(port));
+    // The descriptor exists once the name is resolved and the connection made; from then on the
+    // handshake can be interrupted.
+    if (interrupt_ && socket_.waitForConnected(RemainingMs(deadline))) interrupt_->Watch(int(socket_.socketDescriptor()));
     if (!socket_.waitForEncrypted(RemainingMs(deadline))) {
         const std::string why = socket_.error() == QAbstractSocket::SocketTimeoutError
                                     ? cp("sem resposta em ") + Seconds(timeoutMs)
                                     : cp("conexão segura (TLS) recusada: ") + handshakeErrors(socket_);
+        if (interrupt_) interrupt_->Unwatch();
         socket_.abort();
         Throw(Failure::Connect, where, why);
     }
     socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
 
-TlsLink::~TlsLink() { socket_.abort(); }
+TlsLink::~TlsLink()
+{
+    if (interrupt_) interrupt_->Unwatch();
+    socket_.abort();
+}
 
 bool TlsLink::Usable()
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include "midtier/LinkFailure.h"
+#include "midtier/LinkInterrupt.h"
 #include "core/Wire.h"
 
 #include <QSslSocket>
@@ -14,7 +15,9 @@ class TlsLink {
 public:
     // Throws pf::Exception (Failure::Connect) when the connection or the handshake fails, or the
     // server's certificate is not one the CA file vouches for under that host name.
-    TlsLink(const std::string& host, int port, const std::string& caFile, int timeoutMs);
+    // interrupt, when given, watches the socket from the moment it is connected (the handshake
+    // and every exchange) to its close.
+    TlsLink(const std::string& host, int port, const std::string& caFile, int timeoutMs, Interrupt* interrupt = nullptr);
     ~TlsLink();
 
     wire::Response Exchange(const std::string& payload, std::uint32_t maxFrame, const Where& where);
@@ -22,6 +25,7 @@ public:
 
 private:
     QSslSocket socket_;
+    Interrupt* interrupt_;
 };
 
 }  // namespace pf::link

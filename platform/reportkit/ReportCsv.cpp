@@ -10,6 +10,9 @@
 namespace pf {
 namespace {
 
+// Rows written between two looks at the progress.
+constexpr std::size_t kCsvStep = 1000;
+
 void field(std::string& out, const std::string& cp1252)
 {
     const bool quote = cp1252.find_first_of(";\"\r\n") != std::string::npos;
@@ -24,7 +27,7 @@ void field(std::string& out, const std::string& cp1252)
 
 }  // namespace
 
-void WriteReportCsv(const ReportRows& rows, const std::string& path)
+bool WriteReportCsv(const ReportRows& rows, const std::string& path, const ExportProgress& progress)
 {
     const std::vector<ExportColumn> columns = ExportColumns(rows);
     QSaveFile file(QString::fromStdString(path));
@@ -43,16 +46,22 @@ void WriteReportCsv(const ReportRows& rows, const std::string& path)
         }
     };
     line([&](const ExportColumn& c) { return c.caption; });
-    for (std::size_t pos = 0; pos < rows.Count(); ++pos)
+    for (std::size_t pos = 0; pos < rows.Count(); ++pos) {
+        if (progress && pos % kCsvStep == 0 && !progress(pos, rows.Count())) {
+            file.cancelWriting();  // the temporary file goes with the QSaveFile
+            return false;
+        }
         line([&](const ExportColumn& c) {
             std::string value = FormatCsvValue(rows.Data(), rows.Row(pos), c.field);
             if (c.type == FieldType::String && LooksLikeFormula(value)) value.insert(0, 1, '\'');
             return value;
         });
+    }
     ok = ok && file.write(out.data(), static_cast<qint64>(out.size())) >= 0 && file.commit();
     if (!ok)
         throw Exception(cp("Não foi possível gravar a planilha em '") + path + "': " +
                         fromQStringLossy(file.errorString()) + ".");
+    return true;
 }
 
 }  // namespace pf

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Api.h"
+#include "reportkit/ReportExport.h"
 #include "reportkit/ReportRows.h"
 
 #include <string>
@@ -13,7 +14,9 @@ namespace pf {
 // A CSV cannot type a cell: codes are the plain text they are, and a spreadsheet may read
 // "0001" as the number 1 (the XLSX export keeps them as text). A text a spreadsheet would run as
 // a formula ("=HYPERLINK(...)") gets a leading "'", in text fields only. The file is written
-// whole or not at all. Throws pf::Exception naming the file that failed.
-PF_API void WriteReportCsv(const ReportRows& rows, const std::string& path);
+// whole or not at all: in a temporary file of the same folder, renamed over path at the end.
+// progress is asked every thousand rows (rows written of all); when it says stop, nothing is
+// left behind and false is returned. Throws pf::Exception naming the file that failed.
+PF_API bool WriteReportCsv(const ReportRows& rows, const std::string& path, const ExportProgress& progress = {});
 
 }  // namespace pf

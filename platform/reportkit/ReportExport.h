@@ -3,10 +3,15 @@
 #include "core/DataPacket.h"
 #include "reportkit/ReportRows.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace pf {
+
+// Asked now and then while an export works: done of total steps; returning false stops it,
+// and the export then leaves no file behind.
+using ExportProgress = std::function<bool(std::size_t done, std::size_t total)>;
 
 // A column of an exported report (CSV, XLSX): a field of the rows with its title.
 struct ExportColumn {

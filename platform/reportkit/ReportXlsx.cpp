@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -88,26 +87,37 @@ struct GroupTotal {
     std::vector<double> sums;  // per total column
 };
 
+// Rows (or groups) written between two looks at the progress.
+constexpr std::size_t kXlsxStep = 256;
+
 class Writer {
 public:
-    Writer(const ReportRows& rows, const ReportHeader& header, const std::string& path, lxw_workbook* wb)
-        : rows_(rows), header_(header), path_(path), wb_(wb), f_(makeFormats(wb)), columns_(ExportColumns(rows))
+    Writer(const ReportRows& rows, const ReportHeader& header, const std::string& path, lxw_workbook* wb,
+           const ExportProgress& progress)
+        : rows_(rows), header_(header), path_(path), wb_(wb), progress_(progress), f_(makeFormats(wb)),
+          columns_(ExportColumns(rows))
     {
         for (std::size_t c = 0; c < rows.Columns().size(); ++c)
             if (rows.Columns()[c]->total) totals_.push_back(rows.ColumnField(c));
     }
 
-    void Write()
+    // False when the progress said stop.
+    bool Write()
     {
         lxw_worksheet* data = add(sheetName(header_.rowMany, "Dados"));
         lxw_worksheet* totals = add(sheetName(cp("Totais"), "Totais"));
         lxw_worksheet* criteria = add(sheetName(cp("Critérios"), "Critérios"));
-        writeRows(data);
-        writeGroupTotals(totals);
+        if (!writeRows(data) || !writeGroupTotals(totals)) return false;
         writeCriteria(criteria);
+        return true;
     }
 
 private:
+    bool goOn(std::size_t step, std::size_t done) const
+    {
+        return !progress_ || step % kXlsxStep != 0 || progress_(done, rows_.Count());
+    }
+
     lxw_worksheet* add(const std::string& name)
     {
         lxw_worksheet* ws = workbook_add_worksheet(wb_, name.c_str());
@@ -167,7 +177,7 @@ private:
         }
     }
 
-    void writeRows(lxw_worksheet* ws)
+    bool writeRows(lxw_worksheet* ws)
     {
         const DataPacket& d = rows_.Data();
         for (std::size_t c = 0; c < columns_.size(); ++c) {
@@ -177,6 +187,7 @@ private:
         }
         grand_.assign(totals_.size(), 0.0);
         for (std::size_t pos = 0; pos < rows_.Count(); ++pos) {
+            if (!goOn(pos, pos)) return false;
             const auto r = static_cast<lxw_row_t>(pos + 1);
             for (std::size_t c = 0; c < columns_.size(); ++c) value(ws, r, static_cast<lxw_col_t>(c), columns_[c], rows_.Row(pos));
             track(pos);
@@ -202,6 +213,7 @@ private:
             check(worksheet_write_formula_num(ws, totalRow, static_cast<lxw_col_t>(c), formula.c_str(),
                                               numberFormat(f_, columns_[static_cast<std::size_t>(c)].type, true), grand_[t]));
         }
+        return true;
     }
 
     int columnOf(int field) const
@@ -211,7 +223,7 @@ private:
         return -1;
     }
 
-    void writeGroupTotals(lxw_worksheet* ws)
+    bool writeGroupTotals(lxw_worksheet* ws)
     {
         const DataPacket& d = rows_.Data();
         lxw_col_t c = 0;
@@ -227,6 +239,7 @@ private:
         });
         lxw_row_t r = 1;
         for (const GroupTotal& g : groups_) {
+            if (!goOn(r, rows_.Count())) return false;
             const std::size_t row = rows_.Row(g.firstPos);
             text(ws, r, 0, rows_.Groups()[g.level]->caption);
             text(ws, r, 1, d.Text(row, static_cast<std::size_t>(rows_.GroupField(g.level))));
@@ -238,6 +251,7 @@ private:
             ++r;
         }
         worksheet_freeze_panes(ws, 1, 0);
+        return true;
     }
 
     void writeCriteria(lxw_worksheet* ws)
@@ -262,6 +276,7 @@ private:
     const ReportHeader& header_;
     const std::string& path_;
     lxw_workbook* wb_;
+    const ExportProgress& progress_;
     Formats f_;
     std::vector<ExportColumn> columns_;
     std::vector<int> totals_;  // the fields of the total columns, in page order
@@ -273,30 +288,57 @@ private:
 
 void WriteReportXlsx(const ReportRows& rows, const ReportHeader& header, const std::string& path)
 {
-    const QFileInfo target(QString::fromStdString(path));
-    // The workbook goes to a file of the same folder first, so that the rename at the end
-    // replaces path in one step and a failure leaves the file that was there.
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
-    if (!temp.open()) fail(path, fromQStringLossy(temp.errorString()));
-    temp.close();
-    const QByteArray tempPath = QFile::encodeName(temp.fileName());
+    ReportXlsxFile file(rows, header, path);
+    file.WriteCells();
+    file.Pack();
+}
+
+ReportXlsxFile::ReportXlsxFile(const ReportRows& rows, ReportHeader header, std::string path)
+    : rows_(rows), header_(std::move(header)), path_(std::move(path)),
+      // The rename at the end replaces path in one step; a failure leaves the file that was there.
+      file_(path_, cp("Não foi possível gravar a planilha em ")),
+      folder_(QFile::encodeName(QFileInfo(QString::fromStdString(path_)).absolutePath()).toStdString())
+{
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;  // rows go to disk as they are written
     options.use_zip64 = LXW_TRUE;
-    const QByteArray folder = QFile::encodeName(target.absolutePath());
-    options.tmpdir = const_cast<char*>(folder.constData());
-    lxw_workbook* wb = workbook_new_opt(tempPath.constData(), &options);
-    if (!wb) fail(path, cp("a planilha não pôde ser criada"));
-    try {
-        Writer(rows, header, path, wb).Write();
-    } catch (...) {
-        workbook_close(wb);
-        throw;
+    options.tmpdir = folder_.data();
+    workbook_ = workbook_new_opt(file_.Path().c_str(), &options);
+    if (!workbook_) file_.Fail(cp("a planilha não pôde ser criada"));
+}
+
+ReportXlsxFile::~ReportXlsxFile()
+{
+    if (workbook_) {
+        // Freed without packing, nothing more is written. The library frees a workbook without
+        // closing the files in which its sheets keep their rows (removed from the folder when
+        // made, they would hold their disk space until the program ends): closed here.
+        lxw_worksheet* sheet;
+        LXW_FOREACH_WORKSHEET(sheet, workbook_) {
+            if (!sheet->optimize_tmpfile) continue;
+            if (sheet->file == sheet->optimize_tmpfile) sheet->file = nullptr;
+            std::fclose(sheet->optimize_tmpfile);
+            sheet->optimize_tmpfile = nullptr;
+        }
+        lxw_workbook_free(workbook_);
     }
-    if (const lxw_error e = workbook_close(wb); e != LXW_NO_ERROR) fail(path, lxw_strerror(e));
-    if (std::rename(tempPath.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        fail(path, fromQStringLossy(QString::fromLocal8Bit(std::strerror(errno))));
-    temp.setAutoRemove(false);
+}
+
+bool ReportXlsxFile::WriteCells(const ExportProgress& progress)
+{
+    cellsWritten_ = Writer(rows_, header_, path_, workbook_, progress).Write();
+    return cellsWritten_;
+}
+
+bool ReportXlsxFile::Pack(const std::function<bool()>& keep)
+{
+    if (!cellsWritten_ || !workbook_) fail(path_, cp("a planilha não foi montada por inteiro"));
+    const lxw_error e = workbook_close(workbook_);  // frees the workbook, whatever the outcome
+    workbook_ = nullptr;
+    if (e != LXW_NO_ERROR) fail(path_, lxw_strerror(e));
+    if (keep && !keep()) return false;
+    file_.Keep();
+    return true;
 }
 
 }  // namespace pf

@@ -1,6 +1,7 @@
 // The report actions from the real criteria screen, entered through IniProc, against a real
 // server: what the printed PDF says is read back with pdftotext and checked against the
 // test's own query on the server's database.
+#include "ProgressWatch.h"
 #include "ScreenFixture.h"
 #include "TestDatabase.h"
 #include "XlsxReader.h"
@@ -9,7 +10,9 @@
 #include "basescreen/ReportCopy.h"
 #include "basescreen/ReportDialogs.h"
 #include "basescreen/ReportEditor.h"
+#include "basescreen/ReportOutput.h"
 #include "basescreen/ReportPreview.h"
+#include "basescreen/TfrmDadosGerRel.h"
 #include "core/Cp1252.h"
 #include "reportkit/ReportDocument.h"
 
@@ -24,8 +27,12 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <QDir>
+
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <future>
 
 namespace {
 
@@ -78,6 +85,14 @@ protected:
         ScreenTest::TearDown();
     }
     QString pdf() const { return data_.filePath(QStringLiteral("impresso.pdf")); }
+    // The test's folder as a listing, hidden files included (a temporary file left behind).
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const QString& n : QDir(data_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+            names.push_back(n.toStdString());
+        return names;
+    }
     static void Criteria(TfrmDevGerRel& f, const std::string& from, const std::string& to)
     {
         f.medCdFilial->SetText("0001");
@@ -154,6 +169,98 @@ TEST_F(ReportFromScreen, AReportWithoutReturnsSaysSoOnItsOnePageAndExports)
 
 // Every row of the query, each attributed to its department and client, with the codes as the
 // database holds them (leading zeros included) and the quantities and values as numbers.
+// Whatever the preview makes of the report shows the progress window while it works, and its
+// Cancel leaves no file: neither the export nor a temporary file beside it; the line beside the
+// toolbar says what was cancelled, and the window answers at once even when the XLSX is being
+// packed, which nothing can stop (it finishes on its own and removes its file). Not cancelled,
+// the same work writes its file.
+TEST_F(ReportFromScreen, ThePreviewsPrintAndExportsShowProgressAndACancelLeavesNoFile)
+{
+    struct Case {
+        const char* name;
+        void (pf::ReportPreview::*action)();
+        const char* file;    // what it writes in the test's folder
+        const char* stage;   // the progress window's text while it works, where Cancel is pressed
+        bool cancel;
+        const char* notice;  // how the line beside the toolbar begins
+    };
+    const Case cases[] = {
+        {"PDF", &pf::ReportPreview::ExportPdf, "export.pdf", "Gravando o PDF", true, "Exportação para PDF cancelada."},
+        {"PDF", &pf::ReportPreview::ExportPdf, "export.pdf", "Gravando o PDF", false, "PDF gravado em '"},
+        {"print to a PDF file", &pf::ReportPreview::Print, "impresso.pdf", "Imprimindo o relatório", true,
+         "Impressão cancelada."},
+        {"print to a PDF file", &pf::ReportPreview::Print, "impresso.pdf", "Imprimindo o relatório", false,
+         "Relatório impresso."},
+        {"XLSX, its cells", &pf::ReportPreview::ExportXlsx, "export.xlsx", "Gravando a planilha (XLSX)", true,
+         "Exportação para planilha (XLSX) cancelada."},
+        {"XLSX, packing", &pf::ReportPreview::ExportXlsx, "export.xlsx", "Compactando a planilha (XLSX)", true,
+         "Exportação para planilha (XLSX) cancelada."},
+        {"XLSX", &pf::ReportPreview::ExportXlsx, "export.xlsx", "Gravando a planilha (XLSX)", false,
+         "Planilha (XLSX) gravada em '"},
+        {"CSV", &pf::ReportPreview::ExportCsv, "export.csv", "Gravando o CSV", true, "Exportação para CSV cancelada."},
+        {"CSV", &pf::ReportPreview::ExportCsv, "export.csv", "Gravando o CSV", false, "CSV gravado em '"},
+    };
+    pf::SetReportWindowHook([&](QDialog& w) {
+        auto& preview = dynamic_cast<pf::ReportPreview&>(w);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (c.cancel ? ", cancelled" : ""));
+            const std::vector<std::string> before = Files();
+            dgx::test::ProgressWatch progress;
+            if (c.cancel) progress.CancelAt(c.stage);
+            // The packing is held until the export has come back (or ten seconds), so that Cancel
+            // meets it.
+            const bool holdPacking = std::string(c.stage).rfind("Compactando", 0) == 0;
+            std::promise<void> release;
+            std::atomic<bool> packing{false}, held{false};
+            if (holdPacking)
+                pf::SetXlsxPackingHook([&packing, &held, until = release.get_future().share()] {
+                    packing = true;
+                    held = until.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+                });
+            (preview.*c.action)();
+            if (holdPacking) {
+                release.set_value();
+                pf::FinishBackgroundWork();
+                pf::SetXlsxPackingHook({});
+                EXPECT_TRUE(packing && held) << "the export came back only once its file was packed";
+            }
+            EXPECT_TRUE(progress.Saw(c.stage));
+            EXPECT_EQ(progress.Cancelled(), c.cancel);
+            EXPECT_EQ(U(preview.Notice()).rfind(c.notice, 0), 0u) << U(preview.Notice());
+            std::vector<std::string> expected = before;
+            if (!c.cancel) expected.push_back(c.file);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(Files(), expected);
+            QFile::remove(data_.filePath(QString::fromLatin1(c.file)));
+        }
+        EXPECT_EQ(pf::TfrmDadosGerRel::SessionPrinter().outputFileName(), pdf()) << "the printer still prints where the user chose";
+        return int(QDialog::Accepted);
+    });
+    Enter(pf::Variant(""), [](TfrmDevGerRel& f) {
+        Criteria(f, "01/01/2024", "31/12/2024");
+        f.sbtPreview->click();
+    });
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+}
+
+// The screen's own print, cancelled while the pages go out: no file, and the screen's toolbar
+// says the print was cancelled; no message box to close.
+TEST_F(ReportFromScreen, TheScreensPrintCancelledWhilePagesGoOutLeavesNoFileAndSaysSo)
+{
+    dgx::test::ProgressWatch progress;
+    progress.CancelAt("Imprimindo o relatório");
+    Enter(pf::Variant(""), [&](TfrmDevGerRel& f) {
+        Criteria(f, "01/01/2024", "31/12/2024");
+        f.sbtPrint->click();
+        EXPECT_EQ(U(f.lblAviso->Caption()), "Impressão cancelada.");
+        EXPECT_TRUE(f.sbtPrint->Enabled());
+    });
+    EXPECT_TRUE(progress.Cancelled());
+    EXPECT_TRUE(progress.Saw("Buscando os dados"));
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+    EXPECT_EQ(Files(), std::vector<std::string>{});
+}
+
 TEST_F(ReportFromScreen, TheXlsxHoldsTheRowsOfTheQueryWithTheirCodesIntact)
 {
     struct Case {

@@ -9,7 +9,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 using namespace pf;
 using codec_test::ScriptedPeer;
@@ -267,6 +275,95 @@ TEST_F(ConnectionTest, ARefusalAfterSomePiecesIsTheReplyAndKeepsTheConnection)
     EXPECT_EQ(reply, Variant(std::vector<Variant>{Variant(false), Variant(cp("Falha ao ler os clientes."))}));
     EXPECT_TRUE(net.Connected());
     EXPECT_EQ(net.AppServer().Call("echo", {Variant(2)}), Variant(std::vector<Variant>{Variant(2)}));
+}
+
+// A listener on a free loopback port that takes one connection and never answers it.
+class SilentListener {
+public:
+    SilentListener()
+    {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), size) != 0 || ::listen(listen_, 4) != 0 ||
+            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+            ADD_FAILURE() << "no listening socket";
+        port_ = ntohs(a.sin_port);
+    }
+    ~SilentListener()
+    {
+        if (client_ >= 0) ::close(client_);
+        ::close(listen_);
+    }
+    int Port() const { return port_; }
+    // Accepts the connection and waits until the client has sent its first bytes.
+    bool TakeRequest()
+    {
+        pollfd p{listen_, POLLIN, 0};
+        if (::poll(&p, 1, 10000) != 1) return false;
+        client_ = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        pollfd c{client_, POLLIN, 0};
+        return client_ >= 0 && ::poll(&c, 1, 10000) == 1;
+    }
+
+private:
+    int listen_ = -1;
+    int client_ = -1;
+    int port_ = 0;
+};
+
+// Another thread gives up on what the connection waits for, as a window whose user pressed
+// Cancel does: the waiting call returns at once with the message of a cancelled operation (long
+// before the call timeout, which would say something else), and the connection stays cancelled.
+TEST_F(ConnectionTest, AnotherThreadInterruptsAWaitingOpeningOrCallAndTheConnectionStaysCancelled)
+{
+    SilentListener silent;
+    const struct {
+        const char* stage;
+        int port;
+        std::function<bool()> blocked;  // true once the connection waits for the server
+        const char* operation;
+    } cases[] = {
+        {"opening", silent.Port(), [&] { return silent.TakeRequest(); }, "abertura de 'DGX51200.rdmDevolucao'"},
+        {"call", port, [&] {
+             for (int i = 0; i < 1000 && peer.Calls("hang") == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             return peer.Calls("hang") == 1;
+         }, "chamada de 'hang'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage);
+        TSocketConnection connection;
+        connection.SetServerName("DGX51200.rdmDevolucao");
+        connection.SetCallTimeoutMs(60000);
+        connection.SetHost("127.0.0.1");
+        connection.SetPort(c.port);
+        std::string message;
+        std::thread worker([&] {
+            try {
+                connection.AppServer().Call("hang", {});
+            } catch (const Exception& e) {
+                message = e.what();
+            }
+        });
+        const bool blocked = c.blocked();
+        connection.Interrupt();
+        worker.join();
+        EXPECT_TRUE(blocked);
+        EXPECT_TRUE(contains(message, cp("Operação cancelada"))) << message;
+        EXPECT_TRUE(contains(message, c.operation)) << message;
+        EXPECT_FALSE(connection.Connected());
+
+        const int connections = peer.Connections();
+        try {
+            connection.AppServer().Call("echo", {});
+            ADD_FAILURE() << "a cancelled connection called again";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(contains(e.what(), cp("Operação cancelada"))) << e.what();
+        }
+        EXPECT_EQ(peer.Connections(), connections) << "nothing was sent";
+    }
 }
 
 TEST_F(ConnectionTest, LayoutSetsTheConnection)

@@ -186,4 +186,54 @@ TEST(ReportExport, AFailedXlsxLeavesTheFileThatWasThereAndNothingElse)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.xlsx")});
 }
 
+// Open file descriptors of this process.
+int OpenDescriptors() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
+
+// An export the user cancels leaves nothing behind: no file, no temporary file, no descriptor
+// kept open, and the file of an earlier export as it was. Stopped at its first look at the
+// progress, at a later one, and (the XLSX) packed but not wanted any more.
+TEST(ReportExport, ACancelledExportLeavesNoFileAndTheEarlierOneAsItWas)
+{
+    std::vector<Row> many;
+    for (int i = 0; i < 3000; ++i) many.push_back(kRows[static_cast<std::size_t>(i) % kRows.size()]);
+    const pf::DataPacket data = Packet(many);
+    const pf::ReportDefinition def = Definition();
+    const pf::ReportRows rows(def, data);
+    const auto stopAt = [](int ask, int& asked) {
+        return [ask, &asked](std::size_t, std::size_t) { return ++asked < ask; };
+    };
+    const struct {
+        const char* name;
+        const char* file;
+        std::function<bool(const std::string& path, int& asked)> run;  // false: cancelled
+    } cases[] = {
+        {"CSV at once", "r.csv", [&](const std::string& path, int& asked) { return pf::WriteReportCsv(rows, path, stopAt(1, asked)); }},
+        {"CSV midway", "r.csv", [&](const std::string& path, int& asked) { return pf::WriteReportCsv(rows, path, stopAt(2, asked)); }},
+        {"XLSX at once", "r.xlsx", [&](const std::string& path, int& asked) {
+             return pf::ReportXlsxFile(rows, pf::ReportHeader{}, path).WriteCells(stopAt(1, asked));
+         }},
+        {"XLSX midway", "r.xlsx", [&](const std::string& path, int& asked) {
+             return pf::ReportXlsxFile(rows, pf::ReportHeader{}, path).WriteCells(stopAt(5, asked));
+         }},
+        {"XLSX packed, no longer wanted", "r.xlsx", [&](const std::string& path, int& asked) {
+             pf::ReportXlsxFile file(rows, pf::ReportHeader{}, path);
+             EXPECT_TRUE(file.WriteCells());
+             return file.Pack([&] { return ++asked < 1; });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QString::fromLatin1(c.file)).toStdString();
+        { std::ofstream(path) << "earlier"; }
+        const int descriptors = OpenDescriptors();
+        int asked = 0;
+        EXPECT_FALSE(c.run(path, asked));
+        EXPECT_GT(asked, 0);
+        EXPECT_EQ(readFile(path), "earlier");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(c.file)});
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+    }
+}
+
 }  // namespace

@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -158,6 +164,47 @@ TEST_F(Admission, ALongListInPiecesArrivesWholeOverTls)
     EXPECT_EQ(pf::DataPacket::Of(packet).RowCount(), 12000u);
     pf::Variant code("0001");
     EXPECT_NO_THROW(connection.AppServer().Call("getVd_Filial", {pf::ByRef(code)}));
+}
+
+// A window that gives up on a report while the secure link is still being set up: the handshake
+// waiting for a server that never answers returns at once, saying it was cancelled.
+TEST_F(Admission, AnotherThreadInterruptsAWaitingHandshake)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    ::inet_pton(AF_INET, kRemoteAddress, &a.sin_addr);
+    socklen_t size = sizeof a;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), size), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size), 0);
+
+    pf::TSocketConnection connection;
+    connection.SetServerName("DGX51200.rdmDevolucao");
+    connection.SetHost(kRemoteAddress);
+    connection.SetPort(ntohs(a.sin_port));
+    connection.SetCallTimeoutMs(60000);
+    connection.SetSecurity({true, certificates_->CaFile(), kToken});
+    std::string message;
+    std::thread worker([&] {
+        try {
+            connection.Open();
+        } catch (const pf::Exception& e) {
+            message = pf::toUtf8(e.message());
+        }
+    });
+    // The client's first handshake message has come: it now waits for the server's.
+    pollfd p{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1);
+    const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    pollfd hello{accepted, POLLIN, 0};
+    EXPECT_EQ(::poll(&hello, 1, 10000), 1);
+    connection.Interrupt();
+    worker.join();
+    EXPECT_NE(message.find("Operação cancelada"), std::string::npos) << message;
+    EXPECT_FALSE(connection.Connected());
+    ::close(accepted);
+    ::close(listener);
 }
 
 TEST(AdmissionStart, AnAddressOtherMachinesReachNeedsTlsAndTokensUnlessTheNetworkIsTrusted)

@@ -1,0 +1,251 @@
+#include "basescreen/ReportOutput.h"
+
+#include "basescreen/ReportProgress.h"
+#include "core/Cp1252.h"
+#include "core/Exceptions.h"
+#include "reportkit/ReportCsv.h"
+#include "reportkit/ReportDocument.h"
+#include "reportkit/ReportXlsx.h"
+#include "reportkit/TargetFile.h"
+
+#include <QFile>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace pf {
+namespace {
+
+// Rows laid out between two looks at the progress window: a step takes a few milliseconds.
+constexpr std::size_t kLayoutStep = 4000;
+
+XlsxPackingHook& packingHook()
+{
+    static XlsxPackingHook hook;
+    return hook;
+}
+
+// Threads left to finish on their own. The last resort, at the library's unloading, waits too.
+class BackgroundThreads {
+public:
+    ~BackgroundThreads() { WaitAll(); }
+    void Keep(std::unique_ptr<QThread> thread)
+    {
+        const std::lock_guard lock(mutex_);
+        std::erase_if(threads_, [](const std::unique_ptr<QThread>& t) { return t->isFinished(); });
+        threads_.push_back(std::move(thread));
+    }
+    void WaitAll()
+    {
+        std::vector<std::unique_ptr<QThread>> left;
+        {
+            const std::lock_guard lock(mutex_);
+            left.swap(threads_);
+        }
+        for (const auto& t : left) t->wait();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<QThread>> threads_;
+};
+
+BackgroundThreads& backgroundThreads()
+{
+    static BackgroundThreads threads;
+    return threads;
+}
+
+// An XLSX export on its worker thread, and what the window and the worker tell each other.
+class XlsxJob {
+public:
+    XlsxJob(const ReportDocument& document, const std::string& path)
+        : file_(document.Rows(), document.Header(), path), total_(document.RowCount()), hook_(packingHook())
+    {
+    }
+
+    void Run()
+    {
+        try {
+            const bool complete = file_.WriteCells([this](std::size_t done, std::size_t) {
+                written_ = done;
+                return !stop_;
+            });
+            leaveRows();
+            if (!complete) return;
+            packing_ = true;
+            if (hook_) hook_();
+            file_.Pack([this] {
+                const std::lock_guard lock(mutex_);
+                kept_ = !stop_;
+                return kept_;
+            });
+        } catch (const std::exception& e) {
+            const std::lock_guard lock(mutex_);
+            failure_ = e.what();
+        }
+        leaveRows();
+    }
+
+    // Asks the worker to stop and waits until it reads the rows no more (at most a few hundred
+    // rows). True when it had already kept the whole file: then there is nothing to cancel.
+    bool Stop()
+    {
+        std::unique_lock lock(mutex_);
+        stop_ = true;
+        rowsLeft_.wait(lock, [this] { return !readingRows_; });
+        return kept_;
+    }
+
+    std::pair<std::size_t, std::size_t> Progress() const { return {written_.load(), total_}; }
+    bool Packing() const { return packing_; }
+    std::optional<std::string> Failure() const
+    {
+        const std::lock_guard lock(mutex_);
+        return failure_.empty() ? std::nullopt : std::optional<std::string>(failure_);
+    }
+
+private:
+    void leaveRows()
+    {
+        const std::lock_guard lock(mutex_);
+        readingRows_ = false;
+        rowsLeft_.notify_all();
+    }
+
+    ReportXlsxFile file_;
+    const std::size_t total_;
+    const XlsxPackingHook hook_;
+    std::atomic<std::size_t> written_{0};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> packing_{false};
+    mutable std::mutex mutex_;
+    std::condition_variable rowsLeft_;
+    bool readingRows_ = true;
+    bool kept_ = false;
+    std::string failure_;
+};
+
+}  // namespace
+
+void LayOutReport(ReportDocument& document, ReportProgress& progress, bool whole, const std::string& cancelNotice)
+{
+    const auto more = [&] { return whole ? !document.Done() : document.PageCount() < 1; };
+    if (!more()) return;
+    progress.Stage(cp("Montando as páginas do relatório..."), cancelNotice);
+    while (more()) {
+        document.LayOut(kLayoutStep);
+        if (!progress.Step(document.RowsLaidOut(), document.RowCount())) progress.EndCancelled();
+    }
+}
+
+void PrintReport(ReportDocument& document, QPrinter& printer, ReportProgress& progress)
+{
+    const std::string cancelled = cp("Impressão cancelada.");
+    LayOutReport(document, progress, true, cancelled);
+    progress.Stage(cp("Imprimindo o relatório..."), cancelled);
+    // A print to a file (a PDF) is written under a temporary name and renamed once whole.
+    const QString target = printer.outputFileName();
+    std::optional<TargetFile> file;
+    if (!target.isEmpty()) {
+        file.emplace(fromQStringLossy(target), cp("Não foi possível gravar o arquivo da impressão em "));
+        printer.setOutputFileName(QFile::decodeName(file->Path().c_str()));
+    }
+    bool printed = false;
+    try {
+        printed = document.Print(printer, [&](int done, int pages) {
+            if (progress.Step(static_cast<std::size_t>(done), static_cast<std::size_t>(pages))) return true;
+            // A job not yet handed to the printer is dropped rather than printed in part.
+            if (!file) printer.abort();
+            return false;
+        });
+    } catch (...) {
+        printer.setOutputFileName(target);
+        throw;
+    }
+    printer.setOutputFileName(target);
+    if (!printed) {
+        if (progress.Cancelled()) progress.EndCancelled();
+        throw Exception(cp("Não foi possível imprimir o relatório. Verifique a impressora escolhida."));
+    }
+    if (file) file->Keep();
+}
+
+void ExportReportPdf(ReportDocument& document, const std::string& path, ReportProgress& progress)
+{
+    const std::string cancelled = cp("Exportação para PDF cancelada.");
+    LayOutReport(document, progress, true, cancelled);
+    progress.Stage(cp("Gravando o PDF..."), cancelled);
+    QSaveFile file(QString::fromStdString(path));
+    const auto failed = [&](const QString& why) {
+        return Exception(cp("Não foi possível gravar o PDF em '") + path + "': " + fromQStringLossy(why) +
+                         cp(". Verifique a pasta escolhida."));
+    };
+    if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString());
+    bool written;
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(toQString(document.Header().title));
+        writer.setCreator(QStringLiteral("DGX51200"));
+        written = document.Print(writer, [&](int done, int pages) {
+            return progress.Step(static_cast<std::size_t>(done), static_cast<std::size_t>(pages));
+        });
+    }
+    if (!written) {
+        file.cancelWriting();  // the temporary file goes with the QSaveFile
+        if (progress.Cancelled()) progress.EndCancelled();
+        throw failed(file.errorString());
+    }
+    if (!file.commit()) throw failed(file.errorString());
+}
+
+void ExportReportCsv(const ReportDocument& document, const std::string& path, ReportProgress& progress)
+{
+    progress.Stage(cp("Gravando o CSV..."), cp("Exportação para CSV cancelada."));
+    if (!WriteReportCsv(document.Rows(), path, [&](std::size_t done, std::size_t total) { return progress.Step(done, total); }))
+        progress.EndCancelled();
+}
+
+void ExportReportXlsx(const ReportDocument& document, const std::string& path, ReportProgress& progress)
+{
+    progress.Stage(cp("Gravando a planilha (XLSX)..."), cp("Exportação para planilha (XLSX) cancelada."));
+    const auto job = std::make_shared<XlsxJob>(document, path);
+    auto worker = std::unique_ptr<QThread>(QThread::create([job] { job->Run(); }));
+    bool packingShown = false;
+    const bool finished = progress.Wait(*worker, [&] {
+        if (job->Packing() && !packingShown) {
+            packingShown = true;
+            progress.Dialog().setLabelText(toQString(cp("Compactando a planilha (XLSX)...")));
+        }
+        return job->Progress();
+    });
+    if (!finished) {
+        const bool keptAlready = job->Stop();
+        if (!keptAlready) {
+            // Packing, which nothing stops: it finishes on its own and removes its file.
+            if (!worker->isFinished()) backgroundThreads().Keep(std::move(worker));
+            progress.EndCancelled();
+        }
+        worker->wait();
+    }
+    if (const auto failure = job->Failure()) throw Exception(*failure);
+}
+
+void FinishBackgroundWork() { backgroundThreads().WaitAll(); }
+
+XlsxPackingHook SetXlsxPackingHook(XlsxPackingHook hook)
+{
+    XlsxPackingHook previous = std::move(packingHook());
+    packingHook() = std::move(hook);
+    return previous;
+}
+
+}  // namespace pf
