@@ -227,6 +227,9 @@ TEST_F(ReportFromScreen, ThePreviewsPrintAndExportsShowProgressAndACancelLeavesN
             EXPECT_TRUE(progress.Saw(c.stage));
             EXPECT_EQ(progress.Cancelled(), c.cancel);
             EXPECT_EQ(U(preview.Notice()).rfind(c.notice, 0), 0u) << U(preview.Notice());
+            // A worker that Cancel abandoned removes its temporary file when it ends; the window
+            // does not wait for it, the check does.
+            pf::FinishBackgroundWork();
             std::vector<std::string> expected = before;
             if (!c.cancel) expected.push_back(c.file);
             std::sort(expected.begin(), expected.end());
