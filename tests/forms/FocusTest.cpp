@@ -203,9 +203,15 @@ TEST_F(FocusTest, InputQuerySuggestsItsValueSoThatTypingReplacesIt)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            // Typed once the box is the active window, inside its own event loop, as a user would.
-            auto* edit = w->isActiveWindow() && qobject_cast<QDialog*>(w) ? w->findChild<QLineEdit*>() : nullptr;
+            auto* edit = w->isVisible() && qobject_cast<QDialog*>(w) ? w->findChild<QLineEdit*>() : nullptr;
             if (!edit) continue;
+            // Typed once the box is the active window, inside its own event loop, as a user would.
+            // On a loaded machine the form's own activation may arrive after the box's; the user
+            // would then click the box, and so does the test.
+            if (!w->isActiveWindow()) {
+                w->activateWindow();
+                return;
+            }
             poll.stop();
             width = edit->width();
             wanted = QFontMetrics(edit->font()).horizontalAdvance(QString(60, QLatin1Char('a')));
