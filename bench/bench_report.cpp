@@ -7,10 +7,10 @@
 // prepared once, and every text of every row read.
 #include "Measure.h"
 #include "PaintProbe.h"
+#include "ReportSetup.h"
 #include "ServerSqlite.h"
 
 #include "basescreen/ReportPreview.h"
-#include "basescreen/ReportCriteriaText.h"
 #include "basescreen/ReportFetch.h"
 #include "basescreen/ReportProgress.h"
 #include "core/Cp1252.h"
@@ -117,14 +117,8 @@ int main(int argc, char** argv)
         pf::KeepFreedMemory(pf::kClientKeptFreedBytes);  // as dgx-host does
         QApplication app(argc, argv);
         const pf::ReportDefinition def = pf::LoadReportDefinition(reports + "/DGX512.json");
-        pf::TParams params = def.MakeParams();
-        for (const char* name : {"P_CDFILIAL", "P_CDFILIPEDORC"}) params.ParamByName(name).SetAsString("0001");
-        for (const char* name : {"P_TNRORCAEVENTO", "P_TDTENTRSAID", "P_TCDCLIENTE", "P_TCDDEPTO"})
-            params.ParamByName(name).SetAsString("T");
-        for (const char* name : {"P_INIORCA", "P_FINORCA", "P_CDCLIENTE", "P_CDDEPTO"}) params.ParamByName(name).SetAsString("");
-
-        const QPageLayout page(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                               QPageLayout::Millimeter);
+        const pf::TParams params = bench::ReportParams(def);
+        const QPageLayout page = bench::ReportPage();
         pf::ReportPreview* preview = nullptr;
         std::size_t heldBytes = 0, heapBefore = 0, textBytes = 0;
         long reportRows = 0;
@@ -140,13 +134,7 @@ int main(int argc, char** argv)
             pf::ReportProgress progress(nullptr, "DGX512");  // as the base screen shows it
             auto data = std::make_shared<const pf::DataPacket>(pf::FetchReportRows(def, params, progress));
             progress.Close();
-            pf::ReportHeader header;
-            header.title = def.title;
-            header.reportCode = def.code;
-            header.criteria = pf::DescribeCriteria(def, params, *data);
-            header.rowOne = def.rowOne;
-            header.rowMany = def.rowMany;
-            pf::ReportDocument document(def, data, header, page);
+            pf::ReportDocument document(def, data, bench::ReportHeaderOf(def, params, *data), page);
             while (document.PageCount() < 1) document.LayOut(4000);  // as the base screen does
             pf::ReportPreview window(document, nullptr);
             preview = &window;

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QThread>
 
 #include <atomic>
@@ -79,9 +78,9 @@ public:
                 written_ = done;
                 return !stop_;
             });
-            leaveRows();
-            if (!complete) return;
-            packing_ = true;
+            // Whether it packs is settled together with the end of the rows, so that a cancel
+            // knows which of the two it meets.
+            if (!leaveRows(complete)) return;
             if (hook_) hook_();
             file_.Pack([this] {
                 const std::lock_guard lock(mutex_);
@@ -92,7 +91,7 @@ public:
             const std::lock_guard lock(mutex_);
             failure_ = e.what();
         }
-        leaveRows();
+        leaveRows(false);
     }
 
     // Asks the worker to stop and waits until it reads the rows no more (at most a few hundred
@@ -114,11 +113,14 @@ public:
     }
 
 private:
-    void leaveRows()
+    // The rows are no longer read; true when the packing comes next.
+    bool leaveRows(bool complete)
     {
         const std::lock_guard lock(mutex_);
+        if (readingRows_) packing_ = complete && !stop_;
         readingRows_ = false;
         rowsLeft_.notify_all();
+        return packing_;
     }
 
     ReportXlsxFile file_;
@@ -126,7 +128,7 @@ private:
     const XlsxPackingHook hook_;
     std::atomic<std::size_t> written_{0};
     std::atomic<bool> stop_{false};
-    std::atomic<bool> packing_{false};
+    std::atomic<bool> packing_{false};  // set under mutex_
     mutable std::mutex mutex_;
     std::condition_variable rowsLeft_;
     bool readingRows_ = true;
@@ -156,7 +158,8 @@ void PrintReport(ReportDocument& document, QPrinter& printer, ReportProgress& pr
     const QString target = printer.outputFileName();
     std::optional<TargetFile> file;
     if (!target.isEmpty()) {
-        file.emplace(fromQStringLossy(target), cp("Não foi possível gravar o arquivo da impressão em "));
+        file.emplace(fromQStringLossy(target), cp("Não foi possível gravar o arquivo da impressão em "),
+                     cp("Verifique a pasta escolhida."));
         printer.setOutputFileName(QFile::decodeName(file->Path().c_str()));
     }
     bool printed = false;
@@ -184,12 +187,10 @@ void ExportReportPdf(ReportDocument& document, const std::string& path, ReportPr
     const std::string cancelled = cp("Exportação para PDF cancelada.");
     LayOutReport(document, progress, true, cancelled);
     progress.Stage(cp("Gravando o PDF..."), cancelled);
-    QSaveFile file(QString::fromStdString(path));
-    const auto failed = [&](const QString& why) {
-        return Exception(cp("Não foi possível gravar o PDF em '") + path + "': " + fromQStringLossy(why) +
-                         cp(". Verifique a pasta escolhida."));
-    };
-    if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString());
+    // Under a temporary name, renamed once whole, as the XLSX and a print to a file.
+    TargetFile target(path, cp("Não foi possível gravar o PDF em "), cp("Verifique a pasta escolhida."));
+    QFile file(QFile::decodeName(target.Path().c_str()));
+    if (!file.open(QIODevice::WriteOnly)) target.Fail(fromQStringLossy(file.errorString()));
     bool written;
     {
         QPdfWriter writer(&file);
@@ -199,12 +200,13 @@ void ExportReportPdf(ReportDocument& document, const std::string& path, ReportPr
             return progress.Step(static_cast<std::size_t>(done), static_cast<std::size_t>(pages));
         });
     }
+    file.close();
     if (!written) {
-        file.cancelWriting();  // the temporary file goes with the QSaveFile
-        if (progress.Cancelled()) progress.EndCancelled();
-        throw failed(file.errorString());
+        if (progress.Cancelled()) progress.EndCancelled();  // the temporary file goes with target
+        target.Fail(cp("a página não pôde ser desenhada"));
     }
-    if (!file.commit()) throw failed(file.errorString());
+    if (file.error() != QFileDevice::NoError) target.Fail(fromQStringLossy(file.errorString()));
+    target.Keep();
 }
 
 void ExportReportCsv(const ReportDocument& document, const std::string& path, ReportProgress& progress)
@@ -217,8 +219,13 @@ void ExportReportCsv(const ReportDocument& document, const std::string& path, Re
 void ExportReportXlsx(const ReportDocument& document, const std::string& path, ReportProgress& progress)
 {
     progress.Stage(cp("Gravando a planilha (XLSX)..."), cp("Exportação para planilha (XLSX) cancelada."));
-    const auto job = std::make_shared<XlsxJob>(document, path);
-    auto worker = std::unique_ptr<QThread>(QThread::create([job] { job->Run(); }));
+    auto job = std::make_shared<XlsxJob>(document, path);
+    // The worker lets the job go when it is done with it: the last to hold it, it removes the
+    // temporary file of a workbook nobody wants any more.
+    auto worker = std::unique_ptr<QThread>(QThread::create([job]() mutable {
+        job->Run();
+        job.reset();
+    }));
     bool packingShown = false;
     const bool finished = progress.Wait(*worker, [&] {
         if (job->Packing() && !packingShown) {
@@ -230,8 +237,13 @@ void ExportReportXlsx(const ReportDocument& document, const std::string& path, R
     if (!finished) {
         const bool keptAlready = job->Stop();
         if (!keptAlready) {
-            // Packing, which nothing stops: it finishes on its own and removes its file.
-            if (!worker->isFinished()) backgroundThreads().Keep(std::move(worker));
+            if (job->Packing()) {
+                // Nothing stops the packing: it finishes on its own and removes its file.
+                backgroundThreads().Keep(std::move(worker));
+            } else {
+                worker->wait();  // stopped between two rows: a moment
+            }
+            job.reset();
             progress.EndCancelled();
         }
         worker->wait();

@@ -54,11 +54,12 @@ void ReportProgress::showBar(std::size_t done, std::size_t total)
 bool ReportProgress::Step(std::size_t done, std::size_t total)
 {
     if (dialog_.wasCanceled()) return false;
+    // The bar and the events when they are due: a bar painted at every page of a long report
+    // costs more than the pages' text.
+    if (sinceEvents_.elapsed() < kEventsEveryMs) return true;
     showBar(done, total);
-    if (sinceEvents_.elapsed() >= kEventsEveryMs) {
-        QCoreApplication::processEvents();
-        sinceEvents_.restart();
-    }
+    QCoreApplication::processEvents();
+    sinceEvents_.restart();
     return !dialog_.wasCanceled();
 }
 

@@ -36,8 +36,8 @@ public:
     // Starts a step of the work: what is being done, and the line that tells the user that they
     // cancelled it. Shows the window and lets it paint.
     void Stage(const std::string& doing, const std::string& cancelNotice);
-    // done of total. Handles the window's events when they are due (at least every 30 ms), so
-    // that a Cancel is seen at once; false once the user has cancelled.
+    // done of total. Shows it and handles the window's events when they are due (every 30 ms),
+    // so that a Cancel is seen at once; false once the user has cancelled.
     bool Step(std::size_t done, std::size_t total);
     bool Cancelled() const { return dialog_.wasCanceled(); }
     // Ends the action for the cancel of the running stage.

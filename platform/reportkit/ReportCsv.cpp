@@ -30,7 +30,7 @@ void field(std::string& out, const std::string& cp1252)
 bool WriteReportCsv(const ReportRows& rows, const std::string& path, const ExportProgress& progress)
 {
     const std::vector<ExportColumn> columns = ExportColumns(rows);
-    QSaveFile file(QString::fromStdString(path));
+    QSaveFile file(toQString(path));  // a path is Windows-1252, as every text
     bool ok = file.open(QIODevice::WriteOnly);
     std::string out = "\xEF\xBB\xBF";
     auto line = [&](auto&& cellOf) {

@@ -4,7 +4,10 @@
 #include "reportkit/ReportRows.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QSizeF>
+
+#include <array>
 
 #include <string>
 #include <utility>
@@ -47,6 +50,25 @@ public:
     static void BeginPaint(QPainter& painter, double dpi);
 
 private:
+    // One of the page's fonts with what placing a text in it takes: its metrics, the advance of
+    // every Windows-1252 character and the kerning of the characters of numbers, dates and codes,
+    // so that the width of most texts is a sum rather than a second shaping (the costliest part
+    // of painting a page).
+    struct Font {
+        explicit Font(QFont f);
+        // Width of a Windows-1252 text: exact when Exact(text), else without the kerning of its
+        // letters (which mostly narrows a text).
+        double Width(const std::string& cp1252) const;
+        // Whether the text holds only characters of numbers, dates and codes, which fonts kern in
+        // pairs (Liberation Sans kerns "11"): then Width is what shaping gives.
+        bool Exact(const std::string& cp1252) const;
+        QFont font;
+        QFontMetricsF metrics;
+        std::array<double, 256> advance{};
+        std::array<signed char, 256> plain{};  // its place in kern, or -1
+        std::array<std::array<double, 16>, 16> kern{};
+    };
+    void use(QPainter& p, const Font& f) const;
     void paintHeader(QPainter& p, int page) const;
     void paintLine(QPainter& p, const ReportPaginator::Line& line, double y) const;
     void paintTotals(QPainter& p, double y, double h, const std::string& label, std::size_t group, bool grand) const;
@@ -57,7 +79,8 @@ private:
     ReportHeader header_;
     QSizeF size_;
     std::vector<double> x_, w_;  // per visible column
-    QFont text_, bold_, title_;
+    Font text_, bold_, title_;
+    mutable const Font* current_ = nullptr;  // the font the painter was last given
 };
 
 }  // namespace pf

@@ -297,7 +297,7 @@ ReportXlsxFile::ReportXlsxFile(const ReportRows& rows, ReportHeader header, std:
     : rows_(rows), header_(std::move(header)), path_(std::move(path)),
       // The rename at the end replaces path in one step; a failure leaves the file that was there.
       file_(path_, cp("Não foi possível gravar a planilha em ")),
-      folder_(QFile::encodeName(QFileInfo(QString::fromStdString(path_)).absolutePath()).toStdString())
+      folder_(QFile::encodeName(QFileInfo(toQString(path_)).absolutePath()).toStdString())
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;  // rows go to disk as they are written

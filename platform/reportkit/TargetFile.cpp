@@ -20,9 +20,10 @@ std::string systemError() { return fromQStringLossy(QString::fromLocal8Bit(std::
 
 }  // namespace
 
-TargetFile::TargetFile(std::string target, std::string failure) : target_(std::move(target)), failure_(std::move(failure))
+TargetFile::TargetFile(std::string target, std::string failure, std::string advice)
+    : target_(std::move(target)), failure_(std::move(failure)), advice_(std::move(advice))
 {
-    const QFileInfo info(QString::fromStdString(target_));
+    const QFileInfo info(toQString(target_));
     // Hidden, and named after the target, so that whoever finds one left by a crash knows it.
     std::string name =
         QFile::encodeName(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName())).toStdString() + ".XXXXXX";
@@ -39,11 +40,14 @@ TargetFile::~TargetFile()
 
 void TargetFile::Keep()
 {
-    const QByteArray target = QFile::encodeName(QFileInfo(QString::fromStdString(target_)).absoluteFilePath());
+    const QByteArray target = QFile::encodeName(QFileInfo(toQString(target_)).absoluteFilePath());
     if (std::rename(temp_.c_str(), target.constData()) != 0) Fail(systemError());
     kept_ = true;
 }
 
-void TargetFile::Fail(const std::string& why) const { throw Exception(failure_ + "'" + target_ + "': " + why + "."); }
+void TargetFile::Fail(const std::string& why) const
+{
+    throw Exception(failure_ + "'" + target_ + "': " + why + "." + (advice_.empty() ? "" : " " + advice_));
+}
 
 }  // namespace pf

@@ -186,6 +186,22 @@ TEST(ReportExport, AFailedXlsxLeavesTheFileThatWasThereAndNothingElse)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.xlsx")});
 }
 
+// A path is Windows-1252 inside, as every text, and the save dialog gives it so: an export to a
+// folder with accents in its name lands there, not under a mangled name.
+TEST(ReportExport, AnExportGoesToTheFolderItsWindows1252PathNames)
+{
+    const pf::DataPacket data = Packet(kRows);
+    const pf::ReportDefinition def = Definition();
+    const pf::ReportRows rows(def, data);
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Relatórios São Paulo")));
+    const std::string folder = pf::cp(dir.path().toStdString() + "/Relatórios São Paulo/");
+    pf::WriteReportCsv(rows, folder + "r.csv");
+    pf::WriteReportXlsx(rows, pf::ReportHeader{}, folder + pf::cp("relatório.xlsx"));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Relatórios São Paulo"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("r.csv"), QStringLiteral("relatório.xlsx")}));
+}
+
 // Open file descriptors of this process.
 int OpenDescriptors() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
 

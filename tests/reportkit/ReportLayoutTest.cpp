@@ -6,9 +6,14 @@
 #include "reportkit/ReportDocument.h"
 #include "reportkit/ReportPaginator.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPageSize>
+#include <QPaintEngine>
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <sstream>
 
@@ -192,6 +197,85 @@ TEST_F(ReportLayoutTest, NoRowsIsOnePageSayingSoAndATotalOnTextIsRefused)
     } catch (const pf::Exception& e) {
         EXPECT_NE(e.message().find("'NOPE'"), std::string::npos);
     }
+}
+
+// Where a page's texts land: each with its place, and its width as shaping makes it.
+class TextRecorder : public QPaintEngine, public QPaintDevice {
+public:
+    struct Text {
+        QString text;
+        double left, right;  // report units
+    };
+    TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawLines(const QLineF*, int) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        // In report units: at 720 dpi the painter's scale to the device is one.
+        const double width = QFontMetricsF(item.font()).horizontalAdvance(item.text());
+        texts.push_back({item.text(), p.x(), p.x() + width});
+    }
+    QPaintEngine* paintEngine() const override { return const_cast<TextRecorder*>(this); }
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 720;
+        case PdmWidth: return 6000;
+        case PdmHeight: return 8500;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return 1 * QPaintDevice::devicePixelRatioFScale();
+        default: return 1000;
+        }
+    }
+    std::vector<Text> texts;
+};
+
+// The painter places texts without shaping most of them twice: right-aligned numbers still end
+// exactly at their column's edge, kerned digits ("11") included, and a text too long for its
+// cell is cut with an ellipsis inside it.
+TEST_F(ReportLayoutTest, RightAlignedNumbersEndAtTheColumnsEdgeAndALongTextIsCutToFit)
+{
+    const std::string longName(50, 'W');
+    const std::vector<Row> rows = {{"001", "C1", longName.c_str(), 1111, 111.11}, {"001", "C1", longName.c_str(), 2, 5.0},
+                                   {"001", "C1", longName.c_str(), 11, 1234567.89}, {"001", "C1", longName.c_str(), 7, 0.5}};
+    pf::ReportDefinition def = Definition();
+    def.columns[1].visible = true;  // the name, in a column far too narrow for it
+    def.columns[1].widthMm = 10;
+    const QPageLayout page(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    pf::ReportDocument document(def, std::make_shared<const pf::DataPacket>(Packet(rows)), pf::ReportHeader{}, page);
+    document.LayOutAll();
+    TextRecorder recorder;
+    {
+        QPainter painter(&recorder);
+        document.PaintPage(painter, 0, 720);  // report units are device pixels at 720 dpi
+    }
+    const double pageWidth = pf::ReportPainter::PrintableSize(page).width();
+    std::map<std::string, std::vector<double>> rightEdges;  // per column of numbers
+    bool cut = false;
+    for (const auto& t : recorder.texts) {
+        SCOPED_TRACE(t.text.toStdString());
+        EXPECT_GE(t.left, 0);
+        EXPECT_LE(t.right, pageWidth + 1e-6);
+        const std::string text = t.text.toStdString();
+        if (t.text.endsWith(QChar(0x2026))) {
+            cut = true;
+            EXPECT_TRUE(t.text.startsWith(QLatin1Char('W')));
+        }
+        if (text.find_first_not_of("0123456789.,") != std::string::npos) continue;
+        rightEdges[text.find(',') == std::string::npos ? "Qt" : "Valor"].push_back(t.right);
+    }
+    EXPECT_TRUE(cut) << "the client's name was not cut to its column";
+    // The rows' values, the groups' and the report's totals.
+    ASSERT_GE(rightEdges["Valor"].size(), 6u);
+    ASSERT_GE(rightEdges["Qt"].size(), 6u);
+    for (const auto& [column, edges] : rightEdges)
+        for (double e : edges) EXPECT_NEAR(e, edges.front(), 1e-6) << column;
 }
 
 }  // namespace
