@@ -202,23 +202,17 @@ TEST_F(FocusTest, InputQuerySuggestsItsValueSoThatTypingReplacesIt)
     int width = 0, wanted = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* edit = w->isVisible() && qobject_cast<QDialog*>(w) ? w->findChild<QLineEdit*>() : nullptr;
-            if (!edit) continue;
-            // Typed once the box is the active window, inside its own event loop, as a user would.
-            // On a loaded machine the form's own activation may arrive after the box's; the user
-            // would then click the box, and so does the test.
-            if (!w->isActiveWindow()) {
-                w->activateWindow();
-                return;
-            }
-            poll.stop();
-            width = edit->width();
-            wanted = QFontMetrics(edit->font()).horizontalAdvance(QString(60, QLatin1Char('a')));
-            QTest::keyClicks(edit, QStringLiteral("So vendas 2024"));
-            QTest::keyClick(edit, Qt::Key_Return);
-            return;
-        }
+        // The box is the modal window; the form, a window with edits of its own, stays open
+        // behind it. Typed once the box is the active window, inside its own event loop, as a
+        // user would.
+        QWidget* box = QApplication::activeModalWidget();
+        auto* edit = box && box->isActiveWindow() ? box->findChild<QLineEdit*>() : nullptr;
+        if (!edit) return;
+        poll.stop();
+        width = edit->width();
+        wanted = QFontMetrics(edit->font()).horizontalAdvance(QString(60, QLatin1Char('a')));
+        QTest::keyClicks(edit, QStringLiteral("So vendas 2024"));
+        QTest::keyClick(edit, Qt::Key_Return);
     });
     poll.start(5);
     std::string title = pf::cp("Devoluções por departamento");
