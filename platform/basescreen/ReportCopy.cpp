@@ -32,9 +32,9 @@ std::string fileSafe(const QString& title)
 
 QString freePath(const QDir& dir, const std::string& stem)
 {
-    QString path = dir.filePath(QString::fromStdString(stem) + QStringLiteral(".json"));
+    QString path = dir.filePath(toQString(stem) + QStringLiteral(".json"));
     for (int n = 2; QFile::exists(path); ++n)
-        path = dir.filePath(QString::fromStdString(stem) + QStringLiteral("-%1.json").arg(n));
+        path = dir.filePath(toQString(stem) + QStringLiteral("-%1.json").arg(n));
     return path;
 }
 
@@ -44,7 +44,7 @@ std::string SaveReportCopy(const std::string& sourcePath, const std::string& tit
 {
     // Reading it through the loader refuses a broken definition before anything is written.
     const ReportDefinition def = LoadReportDefinition(sourcePath);
-    QFile in(QString::fromStdString(sourcePath));
+    QFile in(toQString(sourcePath));  // a path is Windows-1252, as every text
     if (!in.open(QIODevice::ReadOnly))
         throw Exception(cp("Não foi possível ler a definição de relatório '") + sourcePath + "'.");
     QJsonObject obj = QJsonDocument::fromJson(in.readAll()).object();

@@ -199,14 +199,14 @@ std::optional<std::string> FindReportDefinition(const std::string& dir, const st
 {
     if (dir.empty() || !IsValidReportCode(code)) return std::nullopt;
     const std::string path = ReportDefinitionPath(dir, code);
-    const QFileInfo info(QString::fromStdString(path));
+    const QFileInfo info(toQString(path));  // a path is Windows-1252, as every text
     if (!info.isFile() || !info.isReadable()) return std::nullopt;
     return path;
 }
 
 ReportDefinition LoadReportDefinition(const std::string& path)
 {
-    QFile f(QString::fromStdString(path));
+    QFile f(toQString(path));
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(cp("Não foi possível abrir a definição de relatório '") + path + "': " +
                         fromQStringLossy(f.errorString()) + ".");

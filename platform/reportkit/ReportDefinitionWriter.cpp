@@ -69,7 +69,7 @@ QJsonObject ReportDefinitionJson(const ReportDefinition& def)
 
 void SaveReportDefinition(const ReportDefinition& def, const std::string& path)
 {
-    QSaveFile out(QString::fromStdString(path));
+    QSaveFile out(toQString(path));  // a path is Windows-1252, as every text
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(ReportDefinitionJson(def)).toJson()) < 0 ||
         !out.commit())
         throw Exception(cp("Não foi possível gravar a definição do relatório em '") + path +

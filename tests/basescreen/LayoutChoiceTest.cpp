@@ -312,4 +312,22 @@ TEST_F(LayoutChoiceTest, SalvarComoNamesTheCopyAfterItsTitleAndTheButtonsGoOnWit
     EXPECT_TRUE(errors().empty()) << errorTexts()[0];
 }
 
+// A user's folder may have an accented name (a home "/home/joão", a data folder "Área de
+// trabalho"): copies are saved there, listed and run as anywhere else.
+TEST_F(LayoutChoiceTest, AnAccentedFolderHoldsTheUsersCopiesAsAnyOther)
+{
+    const QString home = data.path() + QStringLiteral("/Área de trabalho");
+    ASSERT_TRUE(QDir().mkpath(home));
+    qputenv("XDG_DATA_HOME", home.toUtf8());
+    TfrmTeste& f = open();
+    pf::DialogTestHooks::AnswerNext(pf::DialogAnswer{pf::mrOk, pf::cp("Só vendas 2024"), false});
+    f.sbtSalvarComo->click();
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/dgx51200/reports/DGX512_So_vendas_2024.json")));
+    EXPECT_TRUE(ChooseLayout(*f.sbtPreview, kInstalledTitle));
+    EXPECT_EQ(lastHeading(), kInstalledTitle);
+    EXPECT_TRUE(ChooseLayout(*f.sbtPreview, "Só vendas 2024"));
+    EXPECT_EQ(lastHeading(), "Só vendas 2024");
+    EXPECT_TRUE(errors().empty()) << errorTexts()[0];
+}
+
 }  // namespace
