@@ -215,37 +215,38 @@ void ReportPreview::Print()
     });
 }
 
-void ReportPreview::ExportPdf()
+void ReportPreview::exportAs(const char* dialogTitle, const char* suffix,
+                             const std::function<void(const std::string&, ReportProgress&)>& write,
+                             const char* written)
 {
-    run([this] {
-        const std::string path = AskSaveFile(this, cp("Exportar para PDF"), document_.Definition().code, "pdf");
+    run([&] {
+        const std::string path = AskSaveFile(this, cp(dialogTitle), document_.Definition().code, suffix);
         if (path.empty()) return;
         ReportProgress progress(this, progressTitle());
-        ExportReportPdf(document_, path, progress);
-        tell(cp("PDF gravado em '") + path + "'.");
+        write(path, progress);
+        tell(cp(written) + " '" + path + "'.");
     });
+}
+
+void ReportPreview::ExportPdf()
+{
+    exportAs("Exportar para PDF", "pdf",
+             [this](const std::string& path, ReportProgress& p) { ExportReportPdf(document_, path, p); },
+             "PDF gravado em");
 }
 
 void ReportPreview::ExportXlsx()
 {
-    run([this] {
-        const std::string path = AskSaveFile(this, cp("Exportar para planilha (XLSX)"), document_.Definition().code, "xlsx");
-        if (path.empty()) return;
-        ReportProgress progress(this, progressTitle());
-        ExportReportXlsx(document_, path, progress);
-        tell(cp("Planilha (XLSX) gravada em '") + path + "'.");
-    });
+    exportAs("Exportar para planilha (XLSX)", "xlsx",
+             [this](const std::string& path, ReportProgress& p) { ExportReportXlsx(document_, path, p); },
+             "Planilha (XLSX) gravada em");
 }
 
 void ReportPreview::ExportCsv()
 {
-    run([this] {
-        const std::string path = AskSaveFile(this, cp("Exportar para CSV"), document_.Definition().code, "csv");
-        if (path.empty()) return;
-        ReportProgress progress(this, progressTitle());
-        ExportReportCsv(document_, path, progress);
-        tell(cp("CSV gravado em '") + path + "'.");
-    });
+    exportAs("Exportar para CSV", "csv",
+             [this](const std::string& path, ReportProgress& p) { ExportReportCsv(document_, path, p); },
+             "CSV gravado em");
 }
 
 }  // namespace pf

@@ -18,6 +18,7 @@ namespace pf {
 
 class ReportDocument;
 class ReportPageView;
+class ReportProgress;
 
 // The report's preview window: one page at a time at a zoom, page navigation, printing and
 // export to PDF and to a spreadsheet. It opens once the first page is laid out and lays out the
@@ -51,6 +52,9 @@ private:
     // Runs a print or an export and tells how it ended.
     void run(const std::function<void()>& action);
     void tell(const std::string& text);
+    // Asks for the file, writes it behind the progress window and tells where it went.
+    void exportAs(const char* dialogTitle, const char* suffix,
+                  const std::function<void(const std::string&, ReportProgress&)>& write, const char* written);
     std::string progressTitle() const;
     void layOutStep();
     void refresh();
