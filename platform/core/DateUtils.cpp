@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 namespace pf {
@@ -45,5 +46,35 @@ std::optional<DateTime> ParseDate(const std::string& s)
     if (!days) return std::nullopt;
     return DateTime{*days};
 }
+
+std::optional<std::string> CompleteTwoDigitYear(const std::string& typed, DateTime today)
+{
+    auto digit = [&](size_t i) { return typed[i] >= '0' && typed[i] <= '9'; };
+    if (typed.size() != 10 || typed[2] != '/' || typed[5] != '/') return std::nullopt;
+    for (size_t i : {0, 1, 3, 4, 6, 7})
+        if (!digit(i)) return std::nullopt;
+    if (typed[8] != ' ' || typed[9] != ' ') return std::nullopt;
+    const int day = std::stoi(typed.substr(0, 2)), month = std::stoi(typed.substr(3, 2));
+    const int yy = std::stoi(typed.substr(6, 2));
+    if (month < 1 || month > 12) return std::nullopt;
+    int ty, tm, td;
+    DecodeDate(today, ty, tm, td);
+    // Months since year 0 of the candidate and of today; the day counts only as a tie-break,
+    // and never fails for a day the month lacks (the date check refuses that day afterwards).
+    const auto months = [](int y, int m, int d) { return (y * 12 + m - 1) * 32 + d; };
+    const int now = months(ty, tm, td);
+    int best = 0;
+    for (int century = ty / 100 - 1; century <= ty / 100 + 1; ++century) {
+        const int year = century * 100 + yy;
+        if (year < 1) continue;
+        if (best == 0 || std::abs(months(year, month, day) - now) < std::abs(months(best, month, day) - now))
+            best = year;
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.2s/%.2s/%04d", typed.c_str(), typed.c_str() + 3, best);
+    return std::string(buf);
+}
+
+DateTime Today() { return DateTime{static_cast<double>(kEpoch.daysTo(QDate::currentDate()))}; }
 
 }  // namespace pf

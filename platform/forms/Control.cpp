@@ -261,7 +261,9 @@ bool TControl::EventsMuted() const
 
 void TControl::DoExit()
 {
-    if (EventsMuted() || !OnExit) return;
+    if (EventsMuted()) return;
+    Leaving();
+    if (!OnExit) return;
     const TNotifyEvent fn = OnExit;
     Dispatch([&] { fn(this); });
 }

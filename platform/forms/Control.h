@@ -105,6 +105,9 @@ protected:
     // style from the start instead of being laid out alone and again once moved.
     static QWidget* NewWidgetParent();
 
+    // What the control does to its own value as the focus leaves it, before the exit handler
+    // reads that value (a date field completes a two-digit year).
+    virtual void Leaving() {}
     // What the accessible name falls back to: the caption of controls that have one.
     virtual std::string DefaultAccessibleName() const { return {}; }
     // Puts the background colour on the widget; controls that fill with another palette role

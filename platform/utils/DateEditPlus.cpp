@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -52,7 +53,10 @@ TDateEditPlus::TDateEditPlus(TComponent* owner) : TMaskEdit(owner)
     dropDownAction_ = addAction(defaultDropDownIcon(style()), QLineEdit::TrailingPosition);
     dropDownAction_->setToolTip(QString::fromUtf8("Abrir o calendário (Alt+Seta para baixo)"));
     QObject::connect(dropDownAction_, &QAction::triggered, this, [this] { Dispatch([this] { DropDown(); }); });
-    QObject::connect(this, &QLineEdit::textChanged, this, [this] { UpdateTextColor(); });
+    QObject::connect(this, &QLineEdit::textChanged, this, [this] {
+        UpdateTextColor();
+        if (Text().empty() || HoldsValidDate()) lastValid_ = Text().empty() ? std::string() : EditText();
+    });
 }
 
 TDateEditPlus::~TDateEditPlus() = default;
@@ -88,6 +92,8 @@ void TDateEditPlus::Clear()
 
 void TDateEditPlus::CheckValidDate()
 {
+    // A check may come while the focus is still here (a toolbar button never takes it).
+    CompleteYear();
     if (Text().empty() || HoldsValidDate()) return;
     std::string shown = EditText();
     // The blanks of the unfilled places are spaces; the message shows them as places to fill.
@@ -163,8 +169,14 @@ void TDateEditPlus::BuildPopup()
     calendar_->setHorizontalHeaderFormat(QCalendarWidget::NoHorizontalHeader);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setGridVisible(true);
+    auto* today = new QPushButton(QStringLiteral("Hoje"), popup_);
+    today->setObjectName(QStringLiteral("hoje"));
+    today->setAutoDefault(false);
+    QObject::connect(today, &QPushButton::clicked, this,
+                     [this] { Dispatch([this] { Pick(QDate::currentDate()); }); });
     column->addLayout(header);
     column->addWidget(calendar_);
+    column->addWidget(today, 0, Qt::AlignRight);
     QObject::connect(calendar_, &QCalendarWidget::activated, this,
                      [this](QDate date) { Dispatch([this, date] { Pick(date); }); });
     QObject::connect(calendar_, &QCalendarWidget::clicked, this,
@@ -201,8 +213,39 @@ void TDateEditPlus::keyPressEvent(QKeyEvent* event)
         Dispatch([this] { DropDown(); });
         return;
     }
+    if (DateKey(*event)) return;
     TMaskEdit::keyPressEvent(event);
 }
+
+bool TDateEditPlus::DateKey(const QKeyEvent& event)
+{
+    if (isReadOnly() || (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return false;
+    const QString key = event.text();
+    if (event.key() == Qt::Key_Escape) {
+        // With a valid date or none, Esc is the form's (a dialog's Cancel).
+        if (Text().empty() || HoldsValidDate()) return false;
+        SetText(lastValid_);
+        return true;
+    }
+    if (key == QLatin1String("h") || key == QLatin1String("H")) {
+        SetDate(Today().days);
+        return true;
+    }
+    if (key == QLatin1String("+") || key == QLatin1String("-")) {
+        CompleteYear();
+        const auto date = ParseDate(EditText());
+        if (date) SetDate(date->days + (key == QLatin1String("+") ? 1 : -1) + timeOfDay_);
+        return true;  // never a character of a date: taken even when there is no date to move
+    }
+    return false;
+}
+
+void TDateEditPlus::CompleteYear()
+{
+    if (const auto full = CompleteTwoDigitYear(EditText(), Today())) SetText(*full);
+}
+
+void TDateEditPlus::Leaving() { CompleteYear(); }
 
 void TDateEditPlus::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {

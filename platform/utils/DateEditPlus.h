@@ -14,6 +14,10 @@ namespace pf {
 
 // A date field "dd/mm/yyyy" with a drop-down calendar. Its text is empty while no digit is
 // typed, so that an edit showing only the mask's blanks and slashes counts as empty.
+// Typed the short way ("01/01/24"), the year is completed as the focus leaves and before any
+// check (CompleteTwoDigitYear). Keys: + and - move a date a day, h writes today, Esc gives back
+// the last valid date (or the empty field) in place of an invalid or half-typed one, so that a
+// refused date never holds the user in the field.
 // Layout properties: ValidDateColor (the text colour while the field holds a real date),
 // SaveTime (whether GetDate keeps the time of day SetDate was given), NomeSemana (the seven
 // weekday names of the calendar, Sunday first), ButtonBitmap (the drop-down button's image).
@@ -58,15 +62,21 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void Leaving() override;
 
 private:
     void UpdateTextColor();
     void BuildPopup();
     void Pick(const class QDate& date);
+    // Completes "dd/mm/yy" to four digits of year; anything else stays as typed.
+    void CompleteYear();
+    // + - h and Esc; true when the key was one of them and was used.
+    bool DateKey(const QKeyEvent& event);
 
     TColor validDateColor_ = clWindowText;
     bool saveTime_ = false;
     double timeOfDay_ = 0.0;
+    std::string lastValid_;  // the edit text when it last held a valid date or nothing
     std::array<std::string, 7> weekdayNames_;
     std::string buttonBitmap_;
     QAction* dropDownAction_ = nullptr;

@@ -55,6 +55,32 @@ TEST(Dates, CountDaysFromTheEpoch)
     }
 }
 
+// A year typed with two digits takes the century that puts the date nearest to the day of
+// typing; every other text is left for the date check to judge.
+TEST(Dates, ATwoDigitYearTakesTheCenturyNearestToday)
+{
+    struct Case {
+        const char* today;
+        const char* typed;
+        std::optional<std::string> completed;
+    };
+    const Case cases[] = {
+        {"19/12/2026", "01/01/24  ", "01/01/2024"}, {"19/12/2026", "01/01/90  ", "01/01/1990"},
+        {"19/12/2026", "31/12/76  ", "31/12/1976"}, {"19/12/2026", "19/12/76  ", "19/12/1976"},
+        {"19/12/2026", "18/12/76  ", "18/12/2076"}, {"01/01/2001", "31/12/99  ", "31/12/1999"},
+        {"01/01/2001", "01/01/50  ", "01/01/2050"}, {"19/12/2026", "01/01/00  ", "01/01/2000"},
+        // An impossible day keeps its year's century; the date check refuses it afterwards.
+        {"19/12/2026", "29/02/23  ", "29/02/2023"},
+        {"19/12/2026", "01/13/24  ", std::nullopt}, {"19/12/2026", "01/01/2024", std::nullopt},
+        {"19/12/2026", "01/01/2   ", std::nullopt}, {"19/12/2026", "01/  /24  ", std::nullopt},
+        {"19/12/2026", "  /  /    ", std::nullopt}, {"19/12/2026", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " on " + c.today);
+        EXPECT_EQ(pf::CompleteTwoDigitYear(c.typed, *pf::ParseDate(c.today)), c.completed);
+    }
+}
+
 TEST(Dispatch, DropsTheAbortAndReportsOtherErrors)
 {
     std::vector<std::string> reported;

@@ -9,6 +9,7 @@
 
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 #include <QTest>
 
@@ -161,6 +162,83 @@ TEST_F(DateEditPlusTest, CalendarPickWritesTheDate)
     EXPECT_EQ(edit_->EditText(), "02/04/2024");
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(edit_->Calendar(), nullptr) << "the pick closes the calendar";
+}
+
+// Today's date as the field writes it; the tests below may run across midnight only by a day.
+std::string todayText() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString(); }
+
+TEST_F(DateEditPlusTest, AYearTypedWithTwoDigitsIsCompletedAsTheFocusLeavesOrAtTheCheck)
+{
+    edit_->SetFocus();
+    QTest::keyClicks(edit_, "010124");
+    other_->SetFocus();
+    EXPECT_EQ(edit_->EditText(), "01/01/2024");
+    // A toolbar button never takes the focus: the check completes the year it reads.
+    edit_->SetFocus();
+    edit_->Clear();
+    QTest::keyClicks(edit_, "150324");
+    EXPECT_NO_THROW(edit_->CheckValidDate());
+    EXPECT_EQ(edit_->GetDate(), 45366);
+    // Still the same check for what is impossible.
+    edit_->Clear();
+    QTest::keyClicks(edit_, "310224");
+    EXPECT_THROW(edit_->CheckValidDate(), pf::EAbort);
+    ASSERT_EQ(ErrorsShown().size(), 1u);
+    EXPECT_EQ(ErrorsShown()[0], cp("Data inválida: 31/02/2024."));
+}
+
+TEST_F(DateEditPlusTest, KeysMoveTheDateWriteTodayAndEscGivesBackTheLastValidDate)
+{
+    struct Case {
+        const char* before;  // the field's text, set or typed
+        bool typed;
+        char key;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"28/02/2024", false, '+', "29/02/2024"},
+        {"01/03/2024", false, '-', "29/02/2024"},
+        {"31/12/2024", false, '+', "01/01/2025"},
+        {"010124", true, '+', "02/01/2024"},  // a short year is completed first
+        {"", false, '+', "  /  /    "},       // no date to move, no '+' either
+        {"31/02/2024", false, 'h', todayText()},
+        {"", false, 'H', todayText()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " " + c.key);
+        edit_->SetFocus();
+        edit_->Clear();
+        if (c.typed) QTest::keyClicks(edit_, c.before);
+        else edit_->SetText(c.before);
+        QTest::keyClick(edit_, c.key);
+        EXPECT_EQ(edit_->EditText(), c.after);
+    }
+
+    // Esc: the last valid date the field held, or the empty field, in place of what cannot be.
+    edit_->SetFocus();
+    edit_->Clear();
+    QTest::keyClicks(edit_, "10032024");
+    edit_->SetText("31/02/2024");
+    QTest::keyClick(edit_, Qt::Key_Escape);
+    EXPECT_EQ(edit_->EditText(), "10/03/2024");
+    edit_->Clear();
+    QTest::keyClicks(edit_, "120");
+    QTest::keyClick(edit_, Qt::Key_Escape);
+    EXPECT_EQ(edit_->Text(), "");
+    EXPECT_TRUE(ErrorsShown().empty());
+}
+
+TEST_F(DateEditPlusTest, TheCalendarsHojeWritesToday)
+{
+    edit_->SetText("10/03/2024");
+    edit_->DropDown();
+    ASSERT_NE(edit_->Calendar(), nullptr);
+    auto* hoje = edit_->Calendar()->parentWidget()->findChild<QPushButton*>("hoje");
+    ASSERT_NE(hoje, nullptr);
+    EXPECT_EQ(hoje->text(), "Hoje");
+    hoje->click();
+    EXPECT_EQ(edit_->EditText(), todayText());
+    EXPECT_EQ(edit_->Calendar(), nullptr);
 }
 
 TEST_F(DateEditPlusTest, NomeSemanaNeedsSevenNames)
