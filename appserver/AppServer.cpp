@@ -24,25 +24,38 @@ QHostAddress Resolve(const QString& host)
     return info.addresses().isEmpty() ? QHostAddress() : info.addresses().first();
 }
 
-int Serve(const Settings& settings)
-{
-    const QHostAddress address = Resolve(settings.host);
-    if (address.isNull()) {
-        LogLine("setting host: " + settings.host.toStdString() + " is no address of this machine");
-        return 2;
-    }
+// What serving needs besides the database, read and checked before the database is touched:
+// a setting that refuses the start must not leave a database created and seeded behind.
+struct ServingPlan {
+    QHostAddress address;
     std::shared_ptr<const Admission> admission;
+};
+
+// Empty admission when the settings cannot be served; the reason is logged.
+ServingPlan PlanServing(const Settings& settings)
+{
+    ServingPlan plan;
+    plan.address = Resolve(settings.host);
+    if (plan.address.isNull()) {
+        LogLine("setting host: " + settings.host.toStdString() + " is no address of this machine");
+        return plan;
+    }
     try {
-        admission = LoadAdmission(settings);
+        plan.admission = LoadAdmission(settings);
     } catch (const SettingsError& e) {
         LogLine(e.what());
-        return 2;
+        return plan;
     }
-    LogLine("admission: " + DescribeAdmission(settings, *admission));
+    LogLine("admission: " + DescribeAdmission(settings, *plan.admission));
+    return plan;
+}
+
+int Serve(const Settings& settings, const ServingPlan& plan)
+{
     const int threads = settings.workers > 0 ? settings.workers : std::max(1, QThread::idealThreadCount());
-    WorkerPool pool(settings, threads, admission);
+    WorkerPool pool(settings, threads, plan.admission);
     Listener listener(pool);
-    if (!listener.listen(address, static_cast<quint16>(settings.port))) {
+    if (!listener.listen(plan.address, static_cast<quint16>(settings.port))) {
         LogLine("cannot listen on " + settings.host.toStdString() + ":" + std::to_string(settings.port) +
                 ": " + listener.errorString().toStdString() + " (settings host and port)");
         return 2;
@@ -60,6 +73,11 @@ int Serve(const Settings& settings)
 int Run(const Command& command)
 {
     for (const QString& file : command.settingsFiles) LogLine("settings from " + file.toStdString());
+    ServingPlan plan;
+    if (command.action != Command::Action::SeedLarge) {
+        plan = PlanServing(command.settings);
+        if (!plan.admission) return 2;
+    }
     try {
         if (command.action == Command::Action::SeedLarge) {
             LogLine(SeedLargeDatabase(command.settings, command.seedClients));
@@ -70,7 +88,7 @@ int Run(const Command& command)
         LogLine(std::string("database not usable: ") + e.what());
         return 1;
     }
-    return Serve(command.settings);
+    return Serve(command.settings, plan);
 }
 
 }  // namespace appserver

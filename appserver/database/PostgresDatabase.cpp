@@ -9,10 +9,24 @@
 namespace appserver {
 namespace {
 
-std::string Trimmed(const char* message)
+// libpq's messages run over several lines, the hints indented by a tab; a log line holds one.
+// Lines are joined with "; ", an indented line continues the one before.
+std::string OneLine(const char* message)
 {
-    std::string text = message ? message : "";
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    std::string text;
+    std::string_view rest = message ? message : "";
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        const bool continues = !line.empty() && (line.front() == '\t' || line.front() == ' ');
+        while (!line.empty() && (line.front() == '\t' || line.front() == ' ')) line.remove_prefix(1);
+        while (!line.empty() && (line.back() == '\t' || line.back() == ' ' || line.back() == '\r'))
+            line.remove_suffix(1);
+        if (line.empty()) continue;
+        if (!text.empty()) text += continues ? " " : "; ";
+        for (char c : line) text += c == '\t' ? ' ' : c;
+    }
     return text;
 }
 
@@ -57,7 +71,7 @@ void CheckResult(PGconn* conn, const PgResult& result, std::string_view what)
     const ExecStatusType status = result.get() ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
     const char* message = result.get() ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn);
-    throw DbError("PostgreSQL " + std::string(what) + " failed: " + Trimmed(message));
+    throw DbError("PostgreSQL " + std::string(what) + " failed: " + OneLine(message));
 }
 
 class PgStatement final : public Statement {
@@ -146,7 +160,7 @@ public:
         conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             const std::string message = "cannot connect to PostgreSQL (" + Where(o) +
-                                        "): " + Trimmed(conn_ ? PQerrorMessage(conn_) : "out of memory");
+                                        "): " + OneLine(conn_ ? PQerrorMessage(conn_) : "out of memory");
             PQfinish(conn_);
             conn_ = nullptr;
             throw DbError(message);
