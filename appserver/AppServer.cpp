@@ -4,9 +4,9 @@
 #include "database/DatabaseSetup.h"
 #include "network/Listener.h"
 #include "Log.h"
+#include "ServiceLoop.h"
 #include "network/WorkerPool.h"
 
-#include <QCoreApplication>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QThread>
@@ -61,11 +61,12 @@ int Serve(const Settings& settings, const ServingPlan& plan)
         return 2;
     }
     LogLine("serving with " + std::to_string(pool.Size()) + " worker threads");
+    const std::string address =
+        listener.serverAddress().toString().toStdString() + ":" + std::to_string(listener.serverPort());
     // The one line on standard output: whoever started us waits for it.
-    std::printf("listening on %s:%u\n", listener.serverAddress().toString().toUtf8().constData(),
-                static_cast<unsigned>(listener.serverPort()));
+    std::printf("listening on %s\n", address.c_str());
     std::fflush(stdout);
-    return QCoreApplication::exec();
+    return RunServiceLoop(settings, pool, listener, address);
 }
 
 }  // namespace
