@@ -128,13 +128,10 @@ void WorkerPool::Adopt(qintptr descriptor)
                               Qt::QueuedConnection);
 }
 
-}  // namespace appserver
-
-namespace appserver {
-
 void WorkerPool::Stop()
 {
-    for (Worker* worker : workers_) QMetaObject::invokeMethod(worker, [worker] { worker->Stop(); }, Qt::QueuedConnection);
+    for (Worker* worker : workers_)
+        QMetaObject::invokeMethod(worker, [worker] { worker->Stop(); }, Qt::QueuedConnection);
 }
 
 bool WorkerPool::Stopped() const
@@ -154,7 +151,8 @@ int WorkerPool::Connections() const
 void WorkerPool::StartHeartbeats(std::chrono::milliseconds interval)
 {
     for (Worker* worker : workers_)
-        QMetaObject::invokeMethod(worker, [worker, interval] { worker->StartHeartbeat(interval); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            worker, [worker, interval] { worker->StartHeartbeat(interval); }, Qt::QueuedConnection);
 }
 
 WorkerPool::Absence WorkerPool::LongestAbsence() const
