@@ -34,8 +34,9 @@ int RunServiceLoop(const Settings& settings, WorkerPool& pool, QTcpServer& liste
             LogLine("stopped after " + Seconds(stopping.elapsed()));
             QCoreApplication::exit(0);
         } else if (stopping.elapsed() > StopDeadlineMs(settings)) {
-            LogLine("stopping: " + std::to_string(pool.Connections()) + " connections still not done after " +
-                    Seconds(stopping.elapsed()) + "; ending without them");
+            const int open = pool.Connections();
+            LogLine("stopping: " + std::to_string(open) + (open == 1 ? " connection" : " connections") +
+                    " still not done after " + Seconds(stopping.elapsed()) + "; ending without waiting longer");
             std::_Exit(1);
         }
     });

@@ -61,6 +61,28 @@ TEST(Service, AStopFinishesTheRepliesUnderWay)
     EXPECT_NE(server.Log().find("stopped after"), std::string::npos) << server.Log();
 }
 
+// A client that never reads its replies does not hold the stop past call_timeout_ms + 5 s: the
+// server then ends without it, saying so.
+TEST(Service, AClientThatNeverReadsDoesNotHoldTheStopPastItsLimit)
+{
+    dgx::test::ServerProcess server;
+    server.AddArguments({"--call-timeout-ms", "100"});
+    server.Start();
+    WireClient stuck(server.Host(), server.Port());
+    stuck.LimitReceiveBuffer(64 * 1024);
+    ASSERT_TRUE(stuck.Open().ok);
+    std::string calls;
+    for (int i = 0; i < 40; ++i) calls += pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::CallRequest{"GetCliePesq", {}}));
+    stuck.SendRaw(calls);
+    std::this_thread::sleep_for(300ms);
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(server.SignalAndWait(SIGTERM, 10s), 1) << server.Log();
+    const auto took = std::chrono::steady_clock::now() - stopped;
+    EXPECT_GE(took, 5s);
+    EXPECT_LT(took, 7s);
+    EXPECT_NE(server.Log().find("1 connection still not done after 5."), std::string::npos) << server.Log();
+}
+
 // The test's stand-in for the service manager: a datagram socket the server is told of by
 // NOTIFY_SOCKET.
 class NotifySocket {
