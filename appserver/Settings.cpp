@@ -295,6 +295,7 @@ QString HelpText()
         "  --check HOST:PORT   Health probe: open DGX51200.rdmDevolucao on the server at\n"
         "                      HOST:PORT and list its branches; exit 0 when it answers, 1\n"
         "                      when not. Reads no settings.\n\n"
+        "SIGTERM or SIGINT stops the server once the replies under way have gone out.\n\n"
         "Settings: each is a key of the settings file, an environment variable and an option;\n"
         "the environment overrides the file and the option overrides both.\n";
     for (const Key& k : Keys()) {

@@ -4,13 +4,47 @@
 #include "database/Schema.h"
 #include "seed/Seed.h"
 #include "database/SqliteDatabase.h"
+#include "Log.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QThread>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace appserver {
 namespace {
+
+// The database holds the clients' registration numbers: what the server creates is its user's
+// alone, whatever the umask it was started with. SQLite gives the -wal and -shm files the main
+// file's mode, so an empty main file made here (an empty file is an empty database) sets theirs.
+void CreatePrivately(const std::string& path)
+{
+    std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    for (std::size_t at = 1; at < folder.size(); ++at) {
+        if (folder[at] != '/') continue;
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            throw DbError("cannot create the folder " + part + " for the SQLite database (setting sqlite_path): " +
+                          std::strerror(errno));
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    } else if (errno != EEXIST) {
+        throw DbError("cannot create the SQLite database " + path + " (setting sqlite_path): " + std::strerror(errno));
+    } else {
+        struct stat st{};
+        if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+            LogLine("warning: the SQLite database " + path +
+                    " can be read by other users; chmod 600 it (with its -wal and -shm files)");
+    }
+}
 
 std::unique_ptr<Connection> Open(const Settings& s, bool readOnly, bool create)
 {
@@ -25,13 +59,9 @@ std::unique_ptr<Connection> Open(const Settings& s, bool readOnly, bool create)
         o.statementTimeoutMs = s.callTimeoutMs;
         return OpenPostgres(o);
     }
-    if (create) {
-        const QString folder = QFileInfo(s.sqlitePath).absolutePath();
-        if (!QDir().mkpath(folder))
-            throw DbError("cannot create the folder " + folder.toStdString() + " for the SQLite database");
-    }
     SqliteOptions o;
     o.path = QFile::encodeName(s.sqlitePath).toStdString();
+    if (create) CreatePrivately(o.path);
     o.create = create;
     o.readOnly = readOnly;
     o.busyTimeoutMs = s.callTimeoutMs;
@@ -52,9 +82,12 @@ std::string PrepareDatabase(const Settings& settings)
     // Servers started together on a fresh database race to create it. DDL is transactional in
     // both databases, so a loser sees either no table or all four: its creation fails, and
     // once the winner has committed it finds the database made. Opening the file can meet the
-    // winner's lock too (turning a new file to WAL needs the file alone), so it is retried alike.
-    constexpr int kAttempts = 40;
-    for (int attempt = 1;; ++attempt) {
+    // winner's lock too (turning a new file to WAL needs the file alone), so it is retried alike;
+    // so is a database server that is still starting. The first failure is said at once, so that
+    // a wrong address or path does not look like a hung start.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + kPrepareRetry;
+    for (bool first = true;; first = false) {
         std::string partial;
         try {
             auto db = Open(settings, false, settings.database == DatabaseKind::Sqlite);
@@ -73,8 +106,11 @@ std::string PrepareDatabase(const Settings& settings)
                 return db->Describe() + " (created with demo data)";
             }
             partial = db->Describe();
-        } catch (const DbError&) {
-            if (attempt == kAttempts) throw;
+        } catch (const DbError& e) {
+            if (Clock::now() >= deadline) throw;
+            if (first)
+                LogLine(std::string("database: ") + e.what() + "; retrying for " +
+                        std::to_string(kPrepareRetry.count()) + " s");
         }
         if (!partial.empty())
             throw DbError(partial + " holds only part of the tables FILIAL, CLIENTE, DEPARTAMENTO "

@@ -3,16 +3,33 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <list>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace appserver {
 namespace {
 
-std::string Trimmed(const char* message)
+// libpq's messages run over several lines, the hints indented by a tab; a log line holds one.
+// Lines are joined with "; ", an indented line continues the one before.
+std::string OneLine(const char* message)
 {
-    std::string text = message ? message : "";
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    std::string text;
+    std::string_view rest = message ? message : "";
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        const bool continues = !line.empty() && (line.front() == '\t' || line.front() == ' ');
+        while (!line.empty() && (line.front() == '\t' || line.front() == ' ')) line.remove_prefix(1);
+        while (!line.empty() && (line.back() == '\t' || line.back() == ' ' || line.back() == '\r'))
+            line.remove_suffix(1);
+        if (line.empty()) continue;
+        if (!text.empty()) text += continues ? " " : "; ";
+        for (char c : line) text += c == '\t' ? ' ' : c;
+    }
     return text;
 }
 
@@ -57,13 +74,20 @@ void CheckResult(PGconn* conn, const PgResult& result, std::string_view what)
     const ExecStatusType status = result.get() ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
     const char* message = result.get() ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn);
-    throw DbError("PostgreSQL " + std::string(what) + " failed: " + Trimmed(message));
+    throw DbError("PostgreSQL " + std::string(what) + " failed: " + OneLine(message));
 }
+
+// A statement prepared in the back end, shared by every Statement of the same SQL text.
+struct Prepared {
+    std::string name;
+    int parameters = 0;
+};
 
 class PgStatement final : public Statement {
 public:
-    PgStatement(PGconn* conn, std::string name, int parameters)
-        : conn_(conn), name_(std::move(name)), values_(parameters), isNull_(parameters, true)
+    PgStatement(PGconn* conn, std::shared_ptr<const Prepared> prepared)
+        : conn_(conn), prepared_(std::move(prepared)), values_(prepared_->parameters),
+          isNull_(prepared_->parameters, true)
     {
     }
 
@@ -108,7 +132,7 @@ private:
         std::vector<const char*> pointers(values_.size());
         for (std::size_t i = 0; i < values_.size(); ++i)
             pointers[i] = isNull_[i] ? nullptr : values_[i].c_str();
-        result_ = PgResult(PQexecPrepared(conn_, name_.c_str(), static_cast<int>(pointers.size()),
+        result_ = PgResult(PQexecPrepared(conn_, prepared_->name.c_str(), static_cast<int>(pointers.size()),
                                           pointers.data(), nullptr, nullptr, 0));
         CheckResult(conn_, result_, "query");
         executed_ = true;
@@ -117,7 +141,7 @@ private:
     }
 
     PGconn* conn_;
-    std::string name_;
+    std::shared_ptr<const Prepared> prepared_;
     std::vector<std::string> values_;
     std::vector<bool> isNull_;
     PgResult result_;
@@ -146,7 +170,7 @@ public:
         conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             const std::string message = "cannot connect to PostgreSQL (" + Where(o) +
-                                        "): " + Trimmed(conn_ ? PQerrorMessage(conn_) : "out of memory");
+                                        "): " + OneLine(conn_ ? PQerrorMessage(conn_) : "out of memory");
             PQfinish(conn_);
             conn_ = nullptr;
             throw DbError(message);
@@ -160,11 +184,20 @@ public:
     std::unique_ptr<Statement> Prepare(std::string_view sql) override
     {
         int parameters = 0;
-        const std::string text = NumberPlaceholders(sql, parameters);
-        std::string name = "s" + std::to_string(++statements_);
-        PgResult result(PQprepare(conn_, name.c_str(), text.c_str(), parameters, nullptr));
+        std::string text = NumberPlaceholders(sql, parameters);
+        if (auto found = prepared_.find(text); found != prepared_.end()) {
+            recent_.splice(recent_.begin(), recent_, found->second);
+            return std::make_unique<PgStatement>(conn_, found->second->prepared);
+        }
+        auto prepared = std::make_shared<Prepared>();
+        prepared->name = "s" + std::to_string(++statements_);
+        prepared->parameters = parameters;
+        PgResult result(PQprepare(conn_, prepared->name.c_str(), text.c_str(), parameters, nullptr));
         CheckResult(conn_, result, "prepare");
-        return std::make_unique<PgStatement>(conn_, std::move(name), parameters);
+        recent_.push_front({text, prepared});
+        prepared_.emplace(std::move(text), recent_.begin());
+        Evict();
+        return std::make_unique<PgStatement>(conn_, std::move(prepared));
     }
     void Execute(std::string_view sql) override
     {
@@ -206,9 +239,33 @@ private:
                " user=" + shown(o.user);
     }
 
+    // Each statement keeps its plan in the back end until it is deallocated. The report's SQL
+    // differs with its filters, list lengths and sort order, so statements are kept for reuse
+    // up to kKeptStatements, the least recently used deallocated beyond that; one that a
+    // Statement still uses stays (the module's lookups live as long as the connection).
+    void Evict()
+    {
+        for (auto it = recent_.end(); prepared_.size() > kKeptStatements && it != recent_.begin();) {
+            --it;
+            if (it->prepared.use_count() > 1) continue;
+            const std::string sql = "DEALLOCATE " + it->prepared->name;
+            prepared_.erase(it->sql);
+            it = recent_.erase(it);
+            Execute(sql);
+        }
+    }
+
+    struct Kept {
+        std::string sql;  // as sent, with $n placeholders
+        std::shared_ptr<const Prepared> prepared;
+    };
+    static constexpr std::size_t kKeptStatements = 32;
+
     PGconn* conn_ = nullptr;
     std::string describe_;
-    int statements_ = 0;
+    std::uint64_t statements_ = 0;
+    std::list<Kept> recent_;  // most recently prepared first
+    std::unordered_map<std::string, std::list<Kept>::iterator> prepared_;
 };
 
 }  // namespace

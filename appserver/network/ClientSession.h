@@ -34,6 +34,9 @@ public:
                   QObject* parent);
     ~ClientSession() override;
 
+    // The server is stopping: reads no more, and closes once what is queued for the peer has gone.
+    void Shutdown() { Close("the server is stopping", true); }
+
 private:
     struct Received {
         bool drained = true;  // the kernel had nothing more to give

@@ -6,8 +6,23 @@
 #include "core/FreedMemory.h"
 
 #include <QAbstractEventDispatcher>
+#include <QTimer>
+
+#include <atomic>
+#include <unordered_set>
+
+#include <unistd.h>
 
 namespace appserver {
+namespace {
+
+std::int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 class WorkerPool::Worker : public QObject {
 public:
@@ -33,12 +48,54 @@ public:
         }
     }
 
-    void Adopt(qintptr descriptor) { new ClientSession(descriptor, module_, limits_, this); }
+    void Adopt(qintptr descriptor)
+    {
+        if (stopping_) {
+            ::close(static_cast<int>(descriptor));
+            return;
+        }
+        auto* session = new ClientSession(descriptor, module_, limits_, this);
+        sessions_.insert(session);
+        ++connections_;
+        connect(session, &QObject::destroyed, this, [this, session] {
+            sessions_.erase(session);
+            --connections_;
+            if (stopping_ && connections_ == 0) stopped_ = true;
+        });
+    }
+
+    // In the worker's thread, so never in the middle of a call: the replies so far have been
+    // written or queued, and each connection closes once they have gone.
+    void Stop()
+    {
+        stopping_ = true;
+        // A copy: a session may end at once and leave the set.
+        const std::unordered_set<ClientSession*> open = sessions_;
+        for (ClientSession* session : open)
+            if (sessions_.count(session)) session->Shutdown();
+        if (connections_ == 0) stopped_ = true;
+    }
+    bool Stopped() const { return stopped_; }
+    int Connections() const { return connections_; }
+
+    void StartHeartbeat(std::chrono::milliseconds interval)
+    {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] { lastBeatMs_ = NowMs(); });
+        timer->start(interval);
+        lastBeatMs_ = NowMs();
+    }
+    std::int64_t LastBeatMs() const { return lastBeatMs_; }
 
 private:
     RdmDevolucao module_;
     SessionLimits limits_;
     int index_;
+    bool stopping_ = false;
+    std::unordered_set<ClientSession*> sessions_;
+    std::atomic<int> connections_{0};
+    std::atomic<bool> stopped_{false};
+    std::atomic<std::int64_t> lastBeatMs_{NowMs()};
 };
 
 void KeepReplyMemory() { pf::KeepFreedMemory(256 * 1024 * 1024); }
@@ -69,6 +126,44 @@ void WorkerPool::Adopt(qintptr descriptor)
     Worker* worker = workers_[next_++ % workers_.size()];
     QMetaObject::invokeMethod(worker, [worker, descriptor] { worker->Adopt(descriptor); },
                               Qt::QueuedConnection);
+}
+
+void WorkerPool::Stop()
+{
+    for (Worker* worker : workers_)
+        QMetaObject::invokeMethod(worker, [worker] { worker->Stop(); }, Qt::QueuedConnection);
+}
+
+bool WorkerPool::Stopped() const
+{
+    for (const Worker* worker : workers_)
+        if (!worker->Stopped()) return false;
+    return true;
+}
+
+int WorkerPool::Connections() const
+{
+    int open = 0;
+    for (const Worker* worker : workers_) open += worker->Connections();
+    return open;
+}
+
+void WorkerPool::StartHeartbeats(std::chrono::milliseconds interval)
+{
+    for (Worker* worker : workers_)
+        QMetaObject::invokeMethod(
+            worker, [worker, interval] { worker->StartHeartbeat(interval); }, Qt::QueuedConnection);
+}
+
+WorkerPool::Absence WorkerPool::LongestAbsence() const
+{
+    Absence longest;
+    const std::int64_t now = NowMs();
+    for (std::size_t i = 0; i < workers_.size(); ++i) {
+        const std::chrono::milliseconds away(now - workers_[i]->LastBeatMs());
+        if (away >= longest.duration) longest = {static_cast<int>(i) + 1, away};
+    }
+    return longest;
 }
 
 }  // namespace appserver

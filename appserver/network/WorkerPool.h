@@ -4,6 +4,7 @@
 
 #include <QThread>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,22 @@ public:
     // Hands an accepted socket to the next worker in turn.
     void Adopt(qintptr descriptor);
     int Size() const { return static_cast<int>(workers_.size()); }
+
+    // Each worker closes its connections as soon as the replies under way have gone out, and
+    // takes no new ones. Stopped(): every connection is closed. Connections() counts those open.
+    void Stop();
+    bool Stopped() const;
+    int Connections() const;
+
+    // A worker busy with a call does not come back to its loop until the call ends; one that
+    // does not come back at all is hung. Each worker marks every turn of its loop, at least
+    // every interval; LongestAbsence says which worker has been away longest, and for how long.
+    void StartHeartbeats(std::chrono::milliseconds interval);
+    struct Absence {
+        int worker = 0;  // 1-based
+        std::chrono::milliseconds duration{0};
+    };
+    Absence LongestAbsence() const;
 
 private:
     class Worker;

@@ -2,6 +2,7 @@
 // provided: DGX_TEST_PG_DBNAME (and DGX_TEST_PG_HOST, _PORT, _USER, _PASSWORD as needed).
 // That database's data is replaced with the demo data.
 #include "RunProgram.h"
+#include "database/PostgresDatabase.h"
 #include "ServerProcess.h"
 #include "TestPostgres.h"
 #include "WireClient.h"
@@ -100,6 +101,38 @@ TEST_F(OnPostgres, WrongPasswordIsReportedWithoutThePassword)
     const std::string log = server.Log();
     EXPECT_NE(log.find("PostgreSQL"), std::string::npos) << log;
     EXPECT_EQ(log.find(wrong), std::string::npos) << log;
+}
+
+// Statements are kept for reuse and the least recently used are freed in the back end: a
+// connection that prepares a new SQL text on every call stays at a bounded number of them, while
+// one still in use keeps working.
+TEST_F(OnPostgres, PreparedStatementsAreReusedAndFreed)
+{
+    appserver::PostgresOptions options{database.host, database.port, database.dbname, database.user,
+                                       database.password};
+    auto db = appserver::OpenPostgres(options);
+    auto count = [&db] {
+        auto s = db->Prepare("SELECT count(*) FROM pg_prepared_statements");
+        s->Reset();
+        EXPECT_TRUE(s->Step());
+        return std::stoi(std::string(s->Text(0)));
+    };
+    auto held = db->Prepare("SELECT ? || '-held'");
+    for (int i = 0; i < 500; ++i) {
+        auto s = db->Prepare("SELECT ?::int + " + std::to_string(i));
+        s->Reset();
+        s->BindInt(1, 1000);
+        ASSERT_TRUE(s->Step());
+        ASSERT_EQ(s->Text(0), std::to_string(1000 + i));
+    }
+    const int kept = count();
+    EXPECT_LE(kept, 40);
+    for (int i = 0; i < 20; ++i) db->Prepare("SELECT ?::int + 499");
+    EXPECT_EQ(count(), kept) << "the same SQL was prepared anew";
+    held->Reset();
+    held->BindText(1, "still");
+    ASSERT_TRUE(held->Step());
+    EXPECT_EQ(held->Text(0), "still-held");
 }
 
 }  // namespace

@@ -179,6 +179,24 @@ void ServerProcess::Stop()
     Kill();
 }
 
+int ServerProcess::SignalAndWait(int signal, std::chrono::milliseconds within)
+{
+    if (!Running()) throw std::runtime_error("ServerProcess::SignalAndWait: the server is not running");
+    kill(pid_, signal);
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            Reap();
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Kill();
+    return -1;
+}
+
 void ServerProcess::Reap()
 {
     if (pid_ > 0) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -41,7 +43,12 @@ public:
     void Kill();
     // SIGTERM, then SIGKILL if it lingers.
     void Stop();
+    // Sends the signal and waits for the server to end: its exit status, or -1 when it was
+    // still running after `within` (then it is killed) or was ended by a signal. Signal 0 only
+    // waits.
+    int SignalAndWait(int signal, std::chrono::milliseconds within);
     bool Running() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
 
     const std::string& Host() const { return host_; }
     std::uint16_t Port() const { return port_; }
