@@ -50,8 +50,10 @@ void AddSettingsOptions(QCommandLineParser& parser)
 void ApplySettingsOptions(const QCommandLineParser& parser)
 {
     for (const SettingOption& o : kOptions)
-        if (parser.isSet(QString::fromLatin1(o.name)))
+        if (parser.isSet(QString::fromLatin1(o.name))) {
             qputenv(o.variable, parser.value(QString::fromLatin1(o.name)).toUtf8());
+            pf::settings::NameOption(o.variable, "--" + std::string(o.name));
+        }
 }
 
 std::string CheckClientSettings(const QCommandLineParser& parser)
@@ -64,10 +66,7 @@ std::string CheckClientSettings(const QCommandLineParser& parser)
         try {
             o.read();
         } catch (const pf::Exception& e) {
-            std::string message = pf::toUtf8(e.what());
-            if (parser.isSet(name))
-                message = "opção --" + std::string(o.name) + ": " + message;
-            return message;
+            return pf::toUtf8(e.what());  // names the option, the variable or the file
         }
     }
     return {};

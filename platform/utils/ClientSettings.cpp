@@ -10,7 +10,10 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -33,6 +36,15 @@ constexpr Key kCaFile{"DGX_SERVER_CA_FILE", "server/ca_file"};
 // A secret has no variable: the environment of a process can be read by others and is handed
 // on to every child; a file can be kept to its owner.
 constexpr Key kToken{nullptr, "server/token"};
+constexpr Key kAllKeys[] = {kBranch, kHost, kPort, kTimeout, kMaxFrame, kReportDir, kCaFile, kToken};
+
+// The command-line options that set a variable, so that a wrong value is named by the option
+// the user typed rather than by the variable it went through.
+std::map<std::string, std::string>& optionsByVariable()
+{
+    static std::map<std::string, std::string> options;
+    return options;
+}
 
 // A value as found, with its name and the place it was found in, for messages.
 struct Found {
@@ -65,8 +77,13 @@ Found found(const std::string& utf8, std::string name, std::string origin)
 
 std::optional<Found> lookup(const Key& key)
 {
+    WarnAboutSettingsFiles();
     const std::string env = key.env ? envValue(key.env) : std::string();
-    if (!env.empty()) return found(env, key.env, cp("variável de ambiente"));
+    if (!env.empty()) {
+        const auto option = optionsByVariable().find(key.env);
+        if (option != optionsByVariable().end()) return found(env, cp("opção ") + option->second, cp("linha de comando"));
+        return found(env, key.env, cp("variável de ambiente"));
+    }
     for (const std::string& file : SettingsFiles()) {
         const QString path = QString::fromStdString(file);
         if (!QFileInfo(path).isFile()) continue;
@@ -113,6 +130,55 @@ std::string textSetting(const Key& key, const char* fallback, const char* rule)
 }
 
 }  // namespace
+
+void NameOption(const char* variable, const std::string& option) { optionsByVariable()[variable] = option; }
+
+std::vector<std::string> SettingsFileWarnings(const std::string& file)
+{
+    std::vector<std::string> out;
+    const QString path = QString::fromStdString(file);
+    if (!QFileInfo(path).isFile()) return out;
+    const QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) return out;  // refused, with its own message, where read
+    const std::string where = fromQStringLossy(path) + ": ";
+    std::set<std::string> groupsTold;
+    for (const QString& name : ini.allKeys()) {
+        const std::string key = fromQStringLossy(name);
+        const auto known = std::find_if(std::begin(kAllKeys), std::end(kAllKeys),
+                                        [&](const Key& k) { return key == k.iniKey; });
+        const auto slash = key.find('/');
+        const std::string group = slash == std::string::npos ? std::string() : key.substr(0, slash);
+        if (known == std::end(kAllKeys)) {
+            const bool knownGroup = group == "process" || group == "server" || group == "reports";
+            if (group.empty())
+                out.push_back(where + key + cp(" está fora de um grupo e é ignorada; ponha-a sob [process], [server] ou [reports]."));
+            else if (!knownGroup && groupsTold.insert(group).second)
+                out.push_back(where + "[" + group +
+                              cp("] não é um grupo de configuração e suas chaves são ignoradas; os grupos são [process], [server] e [reports]."));
+            else if (knownGroup)
+                out.push_back(where + "[" + group + "] " + key.substr(slash + 1) +
+                              cp(" não é uma configuração e é ignorada; as configurações estão em dgx-host --help."));
+            continue;
+        }
+        const QVariant v = ini.value(name);
+        const QString text = v.typeId() == QMetaType::QStringList ? v.toStringList().join(u',') : v.toString();
+        if (text.trimmed().isEmpty())
+            out.push_back(where + keyLabel(*known) + cp(" está vazia e é ignorada; informe um valor ou remova a linha."));
+    }
+    return out;
+}
+
+void WarnAboutSettingsFiles()
+{
+    // Once per process: settings are read afresh at every call, and the same file would be told
+    // of again and again.
+    static bool told = false;
+    if (told) return;
+    told = true;
+    for (const std::string& file : SettingsFiles())
+        for (const std::string& warning : SettingsFileWarnings(file))
+            std::fprintf(stderr, "%s: aviso: %s\n", ProductFolder(), toUtf8(warning).c_str());
+}
 
 std::vector<std::string> SettingsFiles()
 {

@@ -44,6 +44,17 @@ PF_API std::string ServerToken();
 // The settings files in the order they are consulted (whether or not they exist).
 PF_API std::vector<std::string> SettingsFiles();
 
+// What a settings file holds that no setting reads: keys outside a group, unknown groups and
+// keys, empty values; one text per mistake, naming the file and the key. Empty when the file is
+// absent or unreadable (reading it then fails with its own message).
+PF_API std::vector<std::string> SettingsFileWarnings(const std::string& file);
+// Writes the warnings of every settings file to standard error, once per process; the first
+// reading of any setting does it, so a mistake is never passed over in silence.
+PF_API void WarnAboutSettingsFiles();
+// A value of variable that came from the command-line option given (e.g. "--server-port") is
+// named by that option in messages.
+PF_API void NameOption(const char* variable, const std::string& option);
+
 }  // namespace pf::settings
 
 namespace pf {

@@ -321,6 +321,8 @@ TEST_F(InstalledPair, WrongClientSettingIsNamedWithWhereItCameFrom)
         if (!c.variable.first.isEmpty()) env.insert(c.variable.first, c.variable.second);
         const ProgramRun host = Host(ToThisServer() << c.arguments, env);
         EXPECT_EQ(host.exitCode, 2) << c.what << ": " << host.All().toStdString();
+        // An option's value is named by the option alone, not by the variable it goes through.
+        if (!c.arguments.isEmpty()) EXPECT_FALSE(host.err.contains("DGX_")) << c.what << ": " << host.err.toStdString();
         for (const QString& text : c.expected) {
             EXPECT_TRUE(host.err.contains(text)) << c.what << ", on standard error: " << text.toStdString() << "\n"
                                                  << host.err.toStdString();
@@ -329,6 +331,22 @@ TEST_F(InstalledPair, WrongClientSettingIsNamedWithWhereItCameFrom)
                 << c.what << ", shown: " << text.toStdString() << "\n" << host.out.toStdString();
         }
     }
+}
+
+// A key no setting reads, a group misspelt, a value left empty: each is told on standard error,
+// naming the file and the key, and the program goes on with the settings it has.
+TEST_F(InstalledPair, MistakesInASettingsFileAreToldOnStandardError)
+{
+    const QString userIni = user_.home.path() + "/.config/dgx51200/client.ini";
+    WriteFile(userIni, "[server]\nprot=48603\nca_file=\n[Server]\nport=1\nhost=x\n");
+    const ProgramRun host = Host(ToThisServer(), user_.Environment());
+    EXPECT_EQ(host.exitCode, 0) << host.All().toStdString();
+    const QStringList expected = {QStringLiteral("[server] prot"), QString::fromUtf8("[server] ca_file está vazia"),
+                                  QString::fromUtf8("[Server] não é um grupo")};
+    for (const QString& text : expected)
+        EXPECT_TRUE(host.err.contains(userIni + ": " + text)) << text.toStdString() << "\n" << host.err.toStdString();
+    EXPECT_EQ(host.err.count(QStringLiteral("[Server]")), 1) << "one line for the group, not one per key";
+    EXPECT_FALSE(host.out.contains("mensagem: ")) << "no message box: " << host.out.toStdString();
 }
 
 }  // namespace

@@ -166,6 +166,33 @@ TEST_F(ClientSettingsTest, WrongValueNamesKeyAndPlace)
     }
 }
 
+TEST_F(ClientSettingsTest, WhatNoSettingReadsIsNamedWithItsFile)
+{
+    struct Case {
+        const char* ini;
+        std::vector<std::string> warnings;  // the part after "<file>: ", each the start of one warning
+    };
+    const Case cases[] = {
+        {"[server]\nport=48603\nhost=srv\n[process]\nbranch=0002\n[reports]\ndir=/r\n", {}},
+        {"[server]\nprot=48603\n", {"[server] prot não é uma configuração"}},
+        {"[server]\nport=\n", {"[server] port está vazia"}},
+        {"[server]\nport=  \n", {"[server] port está vazia"}},
+        {"[Server]\nport=1\nhost=x\n", {"[Server] não é um grupo"}},
+        {"port=1\n", {"port está fora de um grupo"}},
+        {"[server]\ntoken=abc\nca_file=/ca.pem\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        write(userFile(), c.ini);
+        const std::vector<std::string> got = pf::settings::SettingsFileWarnings(userFile());
+        ASSERT_EQ(got.size(), c.warnings.size()) << (got.empty() ? "" : pf::toUtf8(got[0]));
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(pf::toUtf8(got[i]).rfind(userFile() + ": " + c.warnings[i], 0), 0u) << pf::toUtf8(got[i]);
+    }
+    QFile::remove(QString::fromStdString(userFile()));
+    EXPECT_TRUE(pf::settings::SettingsFileWarnings(userFile()).empty()) << "no file, nothing to say";
+}
+
 TEST_F(ClientSettingsTest, PortWithBlanksAroundIsTaken)
 {
     setenv("DGX_SERVER_PORT", " 8080 ", 1);
