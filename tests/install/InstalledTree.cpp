@@ -34,8 +34,12 @@ QByteArray BuildFingerprint()
                          .arg(file.lastModified().toMSecsSinceEpoch())
                          .toUtf8());
     }
-    QFile config(kBuild + QStringLiteral("/CPackConfig.cmake"));
-    if (config.open(QIODevice::ReadOnly)) hash.addData(config.readAll());
+    // The settings cpack runs with, and the script it runs on the packages it made.
+    for (const QString& path : {kBuild + QStringLiteral("/CPackConfig.cmake"),
+                                QStringLiteral(DGX_SOURCE_DIR "/packaging/RepairDebugPackages.cmake")}) {
+        QFile config(path);
+        if (config.open(QIODevice::ReadOnly)) hash.addData(config.readAll());
+    }
     return hash.result().toHex();
 }
 
@@ -96,6 +100,8 @@ InstalledTree::InstalledTree()
     }
     clientDeb_ = OnlyFile(cache + QStringLiteral("/out"), QStringLiteral("dgx51200-client_*.deb"));
     serverDeb_ = OnlyFile(cache + QStringLiteral("/out"), QStringLiteral("dgx51200-appserver_*.deb"));
+    clientDebugDeb_ = OnlyFile(cache + QStringLiteral("/out"), QStringLiteral("dgx51200-client-dbgsym_*.ddeb"));
+    serverDebugDeb_ = OnlyFile(cache + QStringLiteral("/out"), QStringLiteral("dgx51200-appserver-dbgsym_*.ddeb"));
     if (!root_.isValid()) throw std::runtime_error("no scratch folder for the installed tree");
     for (const QString& deb : {clientDeb_, serverDeb_})
         Require(RunProgram(QStringLiteral("dpkg-deb"), {"-x", deb, root_.path()}, env), "dpkg-deb -x " + deb);
