@@ -206,6 +206,24 @@ TEST(Packages, ShipStrippedBinariesWithTheirSymbolsInTheDebugPackages)
     }
 }
 
+// lintian judges the packages as the distribution's archive would; any warning or error fails,
+// except the tags the packages' own override files accept, each with its reason. It judges
+// packages installed under /usr only: another prefix raises tags of its own.
+TEST(Packages, PassLintian)
+{
+    if (QStringLiteral(DGX_INSTALL_PREFIX) != QStringLiteral("/usr"))
+        GTEST_SKIP() << "this build installs under " DGX_INSTALL_PREFIX ", the packages ship under /usr: "
+                        "tools/check-packages builds the release packages and runs lintian on them";
+    const InstalledTree& tree = Tree();
+    const ProgramRun lintian =
+        RunProgram("lintian", {"--fail-on", "error,warning", "--tag-display-limit", "0", tree.ClientDeb(), tree.ServerDeb(),
+                                tree.ClientDebugDeb(), tree.ServerDebugDeb()},
+                   QProcessEnvironment::systemEnvironment(), 600000);
+    ASSERT_NE(lintian.exitCode, -1) << "lintian did not run to its end (tools/deps installs it): "
+                                    << lintian.All().toStdString();
+    EXPECT_EQ(lintian.exitCode, 0) << lintian.All().toStdString();
+}
+
 // A picture an installed README shows is installed where the README's relative link points.
 TEST(Packages, ReadmesShowPicturesTheyShip)
 {

@@ -87,12 +87,12 @@ InstalledTree::InstalledTree()
         if (ReadAll(stamp).toUtf8() != fingerprint) {
             QDir(cache + QStringLiteral("/out")).removeRecursively();
             QFile::remove(stamp);
-            // Uncompressed, the packages are made in half the time and hold the same files.
-            Require(RunProgram(QStringLiteral(DGX_CPACK),
-                               {"-G", "DEB", "-D", "CPACK_DEBIAN_COMPRESSION_TYPE=none", "--config",
-                                kBuild + "/CPackConfig.cmake", "-B", cache + "/out"},
-                               env, 300000),
-                    "cpack");
+            // Uncompressed, the packages are made in half the time and hold the same files; the
+            // packages of a build under /usr are the ones shipped, and lintian judges them as made.
+            QStringList arguments = {"-G", "DEB", "--config", kBuild + "/CPackConfig.cmake", "-B", cache + "/out"};
+            if (QStringLiteral(DGX_INSTALL_PREFIX) != QStringLiteral("/usr"))
+                arguments << "-D" << "CPACK_DEBIAN_COMPRESSION_TYPE=none";
+            Require(RunProgram(QStringLiteral(DGX_CPACK), arguments, env, 300000), "cpack");
             QFile out(stamp);
             if (!out.open(QIODevice::WriteOnly) || out.write(BuildFingerprint()) < 0)
                 throw std::runtime_error("cannot write " + stamp.toStdString());
