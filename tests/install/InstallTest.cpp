@@ -180,26 +180,25 @@ TEST(Packages, ShipStrippedBinariesWithTheirSymbolsInTheDebugPackages)
 {
     const InstalledTree& tree = Tree();
     QTemporaryDir symbols;
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& deb : {tree.ClientDebugDeb(), tree.ServerDebugDeb()})
-        ASSERT_EQ(RunProgram("dpkg-deb", {"-x", deb, symbols.path()}, QProcessEnvironment::systemEnvironment()).exitCode,
-                  0)
-            << deb.toStdString();
+        ASSERT_EQ(RunProgram("dpkg-deb", {"-x", deb, symbols.path()}, env).exitCode, 0) << deb.toStdString();
     const QString binaries[] = {kHost, kPkgLib + "/libPkg_DGX51200.so", kPkgLib + "/libpf_forms.so", kServer,
                                 kServerLib + "/libpf_midtier.so"};
     const QRegularExpression buildId(QStringLiteral("Build ID: ([0-9a-f]{2})([0-9a-f]+)"));
     for (const QString& binary : binaries) {
-        const ProgramRun shipped = RunProgram("readelf", {"--wide", "--notes", "--section-headers", tree.Path(binary)},
-                                              QProcessEnvironment::systemEnvironment());
+        const ProgramRun shipped =
+            RunProgram("readelf", {"--wide", "--notes", "--section-headers", tree.Path(binary)}, env);
         ASSERT_EQ(shipped.exitCode, 0) << binary.toStdString() << ": " << shipped.All().toStdString();
-        EXPECT_FALSE(shipped.out.contains(" .debug_info ")) << binary.toStdString() << " is shipped with its debug symbols";
+        EXPECT_FALSE(shipped.out.contains(" .debug_info "))
+            << binary.toStdString() << " is shipped with its debug symbols";
         EXPECT_FALSE(shipped.out.contains(" .symtab ")) << binary.toStdString() << " is shipped with its symbol table";
         EXPECT_TRUE(shipped.out.contains(" .gnu_debuglink ")) << binary.toStdString() << " names no debug file";
         const auto id = buildId.match(shipped.out);
         ASSERT_TRUE(id.hasMatch()) << binary.toStdString() << " has no build ID";
         const QString debugFile =
             symbols.path() + "/usr/lib/debug/.build-id/" + id.captured(1) + "/" + id.captured(2) + ".debug";
-        const ProgramRun kept = RunProgram("readelf", {"--wide", "--section-headers", debugFile},
-                                           QProcessEnvironment::systemEnvironment());
+        const ProgramRun kept = RunProgram("readelf", {"--wide", "--section-headers", debugFile}, env);
         EXPECT_TRUE(kept.exitCode == 0 && kept.out.contains(" .debug_info "))
             << binary.toStdString() << ": no debug symbols at " << debugFile.toStdString() << " in the debug packages\n"
             << kept.All().toStdString();
@@ -215,10 +214,11 @@ TEST(Packages, PassLintian)
         GTEST_SKIP() << "this build installs under " DGX_INSTALL_PREFIX ", the packages ship under /usr: "
                         "tools/check-packages builds the release packages and runs lintian on them";
     const InstalledTree& tree = Tree();
-    const ProgramRun lintian =
-        RunProgram("lintian", {"--fail-on", "error,warning", "--tag-display-limit", "0", tree.ClientDeb(), tree.ServerDeb(),
-                                tree.ClientDebugDeb(), tree.ServerDebugDeb()},
-                   QProcessEnvironment::systemEnvironment(), 600000);
+    // Within the test's own time limit, so that a lintian that hangs is named here.
+    const ProgramRun lintian = RunProgram("lintian",
+                                          {"--fail-on", "error,warning", "--tag-display-limit", "0", tree.ClientDeb(),
+                                           tree.ServerDeb(), tree.ClientDebugDeb(), tree.ServerDebugDeb()},
+                                          QProcessEnvironment::systemEnvironment(), 100000);
     ASSERT_NE(lintian.exitCode, -1) << "lintian did not run to its end (tools/deps installs it): "
                                     << lintian.All().toStdString();
     EXPECT_EQ(lintian.exitCode, 0) << lintian.All().toStdString();
