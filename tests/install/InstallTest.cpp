@@ -30,6 +30,10 @@ const QString kClientIni = QStringLiteral(DGX_SYSCONFDIR "/xdg/dgx51200/client.i
 const QString kUnit = QStringLiteral(DGX_UNITDIR "/dgx51200-appserver.service");
 const QString kClientReadme = QStringLiteral(DGX_DATADIR "/doc/dgx51200-client/README.md");
 const QString kServerReadme = QStringLiteral(DGX_DATADIR "/doc/dgx51200-appserver/README.md");
+const QString kClientDoc = QStringLiteral(DGX_DATADIR "/doc/dgx51200-client");
+const QString kServerDoc = QStringLiteral(DGX_DATADIR "/doc/dgx51200-appserver");
+const QString kHostManual = QStringLiteral(DGX_MANDIR "/man1/dgx-host.1.gz");
+const QString kServerManual = QStringLiteral(DGX_MANDIR "/man8/appserver.8.gz");
 
 const InstalledTree& Tree()
 {
@@ -97,13 +101,21 @@ TEST(Packages, EachHoldsItsSideAndNothingOfTheOther)
         {client, QStringLiteral(DGX_DATADIR "/applications/dgx51200.desktop"), true},
         {client, QStringLiteral(DGX_DATADIR "/icons/hicolor/scalable/apps/dgx51200.svg"), true},
         {client, kClientIni, true},
+        {client, kClientDoc + "/copyright", true},
+        {client, kClientDoc + "/changelog.Debian.gz", true},
+        {client, kHostManual, true},
         {client, kServer, false},
+        {client, kServerManual, false},
         {server, kServer, true},
         {server, kServerLib + "/libpf_core.so", true},
         {server, kServerLib + "/libpf_midtier.so", true},
         {server, kUnit, true},
         {server, kServerIni, true},
+        {server, kServerDoc + "/copyright", true},
+        {server, kServerDoc + "/changelog.Debian.gz", true},
+        {server, kServerManual, true},
         {server, kHost, false},
+        {server, kHostManual, false},
         {server, kPkgLib + "/libpf_core.so", false},
         {server, "libpf_forms.so", false},
     };
@@ -160,6 +172,56 @@ TEST(Packages, ServerRunsAsAServiceUnderItsOwnUser)
     EXPECT_TRUE(postinst.contains("dpkg-statoverride --update --add root \"$user\" 0640 " + kServerIni))
         << "the settings file, which may hold a password, is kept from other users";
     EXPECT_EQ(ReadFile(control.path() + "/conffiles").trimmed(), kServerIni);
+}
+
+// Each shipped binary is stripped and names, by its build ID, the file of its debug symbols,
+// which its side's debug package holds (gdb finds it there by that ID).
+TEST(Packages, ShipStrippedBinariesWithTheirSymbolsInTheDebugPackages)
+{
+    const InstalledTree& tree = Tree();
+    QTemporaryDir symbols;
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& deb : {tree.ClientDebugDeb(), tree.ServerDebugDeb()})
+        ASSERT_EQ(RunProgram("dpkg-deb", {"-x", deb, symbols.path()}, env).exitCode, 0) << deb.toStdString();
+    const QString binaries[] = {kHost, kPkgLib + "/libPkg_DGX51200.so", kPkgLib + "/libpf_forms.so", kServer,
+                                kServerLib + "/libpf_midtier.so"};
+    const QRegularExpression buildId(QStringLiteral("Build ID: ([0-9a-f]{2})([0-9a-f]+)"));
+    for (const QString& binary : binaries) {
+        const ProgramRun shipped =
+            RunProgram("readelf", {"--wide", "--notes", "--section-headers", tree.Path(binary)}, env);
+        ASSERT_EQ(shipped.exitCode, 0) << binary.toStdString() << ": " << shipped.All().toStdString();
+        EXPECT_FALSE(shipped.out.contains(" .debug_info "))
+            << binary.toStdString() << " is shipped with its debug symbols";
+        EXPECT_FALSE(shipped.out.contains(" .symtab ")) << binary.toStdString() << " is shipped with its symbol table";
+        EXPECT_TRUE(shipped.out.contains(" .gnu_debuglink ")) << binary.toStdString() << " names no debug file";
+        const auto id = buildId.match(shipped.out);
+        ASSERT_TRUE(id.hasMatch()) << binary.toStdString() << " has no build ID";
+        const QString debugFile =
+            symbols.path() + "/usr/lib/debug/.build-id/" + id.captured(1) + "/" + id.captured(2) + ".debug";
+        const ProgramRun kept = RunProgram("readelf", {"--wide", "--section-headers", debugFile}, env);
+        EXPECT_TRUE(kept.exitCode == 0 && kept.out.contains(" .debug_info "))
+            << binary.toStdString() << ": no debug symbols at " << debugFile.toStdString() << " in the debug packages\n"
+            << kept.All().toStdString();
+    }
+}
+
+// lintian judges the packages as the distribution's archive would; any warning or error fails,
+// except the tags the packages' own override files accept, each with its reason. It judges
+// packages installed under /usr only: another prefix raises tags of its own.
+TEST(Packages, PassLintian)
+{
+    if (QStringLiteral(DGX_INSTALL_PREFIX) != QStringLiteral("/usr"))
+        GTEST_SKIP() << "this build installs under " DGX_INSTALL_PREFIX ", the packages ship under /usr: "
+                        "tools/check-packages builds the release packages and runs lintian on them";
+    const InstalledTree& tree = Tree();
+    // Within the test's own time limit, so that a lintian that hangs is named here.
+    const ProgramRun lintian = RunProgram("lintian",
+                                          {"--fail-on", "error,warning", "--tag-display-limit", "0", tree.ClientDeb(),
+                                           tree.ServerDeb(), tree.ClientDebugDeb(), tree.ServerDebugDeb()},
+                                          QProcessEnvironment::systemEnvironment(), 100000);
+    ASSERT_NE(lintian.exitCode, -1) << "lintian did not run to its end (tools/deps installs it): "
+                                    << lintian.All().toStdString();
+    EXPECT_EQ(lintian.exitCode, 0) << lintian.All().toStdString();
 }
 
 // A picture an installed README shows is installed where the README's relative link points.

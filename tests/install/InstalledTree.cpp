@@ -34,8 +34,12 @@ QByteArray BuildFingerprint()
                          .arg(file.lastModified().toMSecsSinceEpoch())
                          .toUtf8());
     }
-    QFile config(kBuild + QStringLiteral("/CPackConfig.cmake"));
-    if (config.open(QIODevice::ReadOnly)) hash.addData(config.readAll());
+    // The settings cpack runs with, and the script it runs on the packages it made.
+    for (const QString& path : {kBuild + QStringLiteral("/CPackConfig.cmake"),
+                                QStringLiteral(DGX_SOURCE_DIR "/packaging/RepairDebugPackages.cmake")}) {
+        QFile config(path);
+        if (config.open(QIODevice::ReadOnly)) hash.addData(config.readAll());
+    }
     return hash.result().toHex();
 }
 
@@ -83,12 +87,12 @@ InstalledTree::InstalledTree()
         if (ReadAll(stamp).toUtf8() != fingerprint) {
             QDir(cache + QStringLiteral("/out")).removeRecursively();
             QFile::remove(stamp);
-            // Uncompressed, the packages are made in half the time and hold the same files.
-            Require(RunProgram(QStringLiteral(DGX_CPACK),
-                               {"-G", "DEB", "-D", "CPACK_DEBIAN_COMPRESSION_TYPE=none", "--config",
-                                kBuild + "/CPackConfig.cmake", "-B", cache + "/out"},
-                               env, 300000),
-                    "cpack");
+            // Uncompressed, the packages are made in half the time and hold the same files; the
+            // packages of a build under /usr are the ones shipped, and lintian judges them as made.
+            QStringList arguments = {"-G", "DEB", "--config", kBuild + "/CPackConfig.cmake", "-B", cache + "/out"};
+            if (QStringLiteral(DGX_INSTALL_PREFIX) != QStringLiteral("/usr"))
+                arguments << "-D" << "CPACK_DEBIAN_COMPRESSION_TYPE=none";
+            Require(RunProgram(QStringLiteral(DGX_CPACK), arguments, env, 300000), "cpack");
             QFile out(stamp);
             if (!out.open(QIODevice::WriteOnly) || out.write(BuildFingerprint()) < 0)
                 throw std::runtime_error("cannot write " + stamp.toStdString());
@@ -96,6 +100,8 @@ InstalledTree::InstalledTree()
     }
     clientDeb_ = OnlyFile(cache + QStringLiteral("/out"), QStringLiteral("dgx51200-client_*.deb"));
     serverDeb_ = OnlyFile(cache + QStringLiteral("/out"), QStringLiteral("dgx51200-appserver_*.deb"));
+    clientDebugDeb_ = OnlyFile(cache + QStringLiteral("/out"), QStringLiteral("dgx51200-client-dbgsym_*.ddeb"));
+    serverDebugDeb_ = OnlyFile(cache + QStringLiteral("/out"), QStringLiteral("dgx51200-appserver-dbgsym_*.ddeb"));
     if (!root_.isValid()) throw std::runtime_error("no scratch folder for the installed tree");
     for (const QString& deb : {clientDeb_, serverDeb_})
         Require(RunProgram(QStringLiteral("dpkg-deb"), {"-x", deb, root_.path()}, env), "dpkg-deb -x " + deb);
