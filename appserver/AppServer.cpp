@@ -40,8 +40,10 @@ int Serve(const Settings& settings)
     }
     LogLine("admission: " + DescribeAdmission(settings, *admission));
     const int threads = settings.workers > 0 ? settings.workers : std::max(1, QThread::idealThreadCount());
-    WorkerPool pool(settings, threads, admission);
-    Listener listener(pool);
+    auto gate = std::make_shared<ConnectionGate>(!IsLocalOnly(settings.host), settings.maxUnopened,
+                                                 settings.maxUnopenedPerPeer, settings.trustedBalancers);
+    WorkerPool pool(settings, threads, admission, gate);
+    Listener listener(pool, gate);
     if (!listener.listen(address, static_cast<quint16>(settings.port))) {
         LogLine("cannot listen on " + settings.host.toStdString() + ":" + std::to_string(settings.port) +
                 ": " + listener.errorString().toStdString() + " (settings host and port)");

@@ -8,6 +8,7 @@
 #include <QHostAddress>
 
 #include <cerrno>
+#include <new>
 #include <cstring>
 #include <vector>
 
@@ -21,7 +22,19 @@ namespace appserver {
 namespace {
 
 // Qt reads ahead only this much; beyond it the peer waits, so no client can fill our memory.
+// Before the open a TLS record or two is all a peer may have read for it.
 constexpr qint64 kReadAhead = 1 << 20;
+constexpr qint64 kUnopenedReadAhead = 64 * 1024;
+
+// Nothing more is read from a peer while this much of its replies wait for it to read them:
+// pipelined requests then wait in the kernel, not as replies in our memory.
+constexpr std::size_t kBacklog = 1 << 20;
+
+// A buffer that grew past this for one reply is given back once drained, not kept.
+constexpr std::size_t kKeepOutgoing = 1 << 20;
+
+// A connection that held this much at some time has its freed memory handed back when it goes.
+constexpr std::size_t kReturnAfter = 4u << 20;
 
 // Every TLS connection starts with a handshake record; anything else is a plain client.
 constexpr unsigned char kTlsHandshakeRecord = 0x16;
@@ -39,9 +52,14 @@ std::string PeerOf(int fd)
 
 }  // namespace
 
-ClientSession::ClientSession(qintptr descriptor, RdmDevolucao& module, const SessionLimits& limits,
-                             QObject* parent)
-    : QObject(parent), reader_(limits.maxFrameBytes), handler_(module), limits_(limits)
+ClientSession::ClientSession(qintptr descriptor, std::string address, RdmDevolucao& module,
+                             const SessionLimits& limits, QObject* parent)
+    : QObject(parent),
+      reader_(std::min(kUnopenedMaxFrame, limits.maxFrameBytes)),
+      handler_(module),
+      limits_(limits),
+      address_(std::move(address)),
+      share_(limits.budget.get())
 {
     // A piece goes out as soon as it is made, ahead of the response that ends it.
     pieces_.send = [this](std::string frame) { Write(frame.data(), frame.size()); };
@@ -54,6 +72,17 @@ ClientSession::ClientSession(qintptr descriptor, RdmDevolucao& module, const Ses
     connect(&idleTimer_, &QTimer::timeout, this, [this] {
         Close("idle for " + std::to_string(limits_.idleTimeoutS) + " s", true);
     });
+    // Whatever state it is in (no first byte, a handshake under way, no open, an open without
+    // a token being refused), a connection that has not opened by then goes.
+    openTimer_.setSingleShot(true);
+    connect(&openTimer_, &QTimer::timeout, this, [this] {
+        if (finished_) return;
+        // Also a refusal that waits for a peer that reads nothing: it goes now, unsent.
+        closing_ = false;
+        flushing_ = false;
+        Close("not opened within " + std::to_string(limits_.openTimeoutMs) + " ms (open_timeout_ms)", false);
+    });
+    openTimer_.start(limits_.openTimeoutMs);
 
     if (!limits_.admission->tls) {
         AdoptPlain(static_cast<int>(descriptor));
@@ -65,18 +94,21 @@ ClientSession::ClientSession(qintptr descriptor, RdmDevolucao& module, const Ses
     peer_ = PeerOf(pendingFd_);
     LogLine("open " + peer_);
     tls_ = std::make_unique<QSslSocket>();
-    connect(tls_.get(), &QTcpSocket::readyRead, this, &ClientSession::Process);
+    connect(tls_.get(), &QTcpSocket::readyRead, this, [this] { Guarded([this] { Process(); }); });
     // Replies wait while the peer does not read them; go on once they have drained.
     connect(tls_.get(), &QTcpSocket::bytesWritten, this, [this] {
-        if (!Backlogged() && tls_->bytesAvailable() + static_cast<qint64>(reader_.Buffered()) > 0) Process();
+        Guarded([this] {
+            Budgeted();
+            if (!Backlogged() && tls_->bytesAvailable() + static_cast<qint64>(reader_.Buffered()) > 0) Process();
+        });
     });
     connect(tls_.get(), &QTcpSocket::disconnected, this, &ClientSession::Finished);
     greeting_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
-    connect(greeting_.get(), &QSocketNotifier::activated, this, &ClientSession::Greeted);
+    connect(greeting_.get(), &QSocketNotifier::activated, this, [this] { Guarded([this] { Greeted(); }); });
     connect(tls_.get(), &QSslSocket::encrypted, this, [this] {
         frameTimer_.stop();
         if (limits_.idleTimeoutS > 0) idleTimer_.start(limits_.idleTimeoutS * 1000);
-        Process();
+        Guarded([this] { Process(); });
     });
     connect(tls_.get(), &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error != QAbstractSocket::RemoteHostClosedError && !tls_->isEncrypted())
@@ -88,6 +120,63 @@ ClientSession::ClientSession(qintptr descriptor, RdmDevolucao& module, const Ses
 ClientSession::~ClientSession()
 {
     if (fd_ >= 0) ClosePlain();
+    if (unopened_ && limits_.gate) limits_.gate->Leave(address_);
+    // Once this connection's buffers are freed, after this body, what it used goes back.
+    if (share_.Peak() >= kReturnAfter && limits_.budget && parent())
+        QMetaObject::invokeMethod(
+            parent(), [budget = limits_.budget] { budget->ReturnFreedMemory(); }, Qt::QueuedConnection);
+}
+
+template <class Step>
+void ClientSession::Guarded(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        OutOfMemory();
+    }
+}
+
+void ClientSession::OutOfMemory()
+{
+    try {
+        Close(std::string("out of memory while ") + stage_ + "; this connection only is closed", false);
+    } catch (const std::bad_alloc&) {
+        // Not even the log line fits: the connection goes without one, the server stays.
+        closing_ = true;
+        if (fd_ >= 0) ClosePlain();
+        if (pendingFd_ >= 0) ::close(pendingFd_);
+        pendingFd_ = -1;
+        if (tls_) tls_->abort();
+        finished_ = true;
+        deleteLater();
+    }
+    if (limits_.budget) limits_.budget->ReturnFreedMemory();
+}
+
+void ClientSession::Opened()
+{
+    unopened_ = false;
+    openTimer_.stop();
+    if (limits_.gate) limits_.gate->Leave(address_);
+    reader_.SetMaxFrame(limits_.maxFrameBytes);
+    if (tls_) tls_->setReadBufferSize(kReadAhead);
+}
+
+bool ClientSession::Budgeted(std::size_t extra)
+{
+    const std::size_t held = reader_.Buffered() + Pending();
+    if (share_.Hold(held + extra)) return true;
+    Close(OverBudget(), false);
+    return false;
+}
+
+std::string ClientSession::OverBudget() const
+{
+    const std::size_t mib = 1024 * 1024;
+    return "over the memory budget (memory_budget_mib " + std::to_string(limits_.budget->Bytes() / mib) +
+           ": all connections hold " + std::to_string(limits_.budget->Used() / mib) + " MiB, this one " +
+           std::to_string(share_.Held() / mib) + " MiB and asked for more)";
 }
 
 void ClientSession::AdoptPlain(int fd)
@@ -98,7 +187,7 @@ void ClientSession::AdoptPlain(int fd)
     peer_ = PeerOf(fd_);
     LogLine("open " + peer_);
     readable_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-    connect(readable_, &QSocketNotifier::activated, this, &ClientSession::Process);
+    connect(readable_, &QSocketNotifier::activated, this, [this] { Guarded([this] { Process(); }); });
     if (limits_.idleTimeoutS > 0) idleTimer_.start(limits_.idleTimeoutS * 1000);
 }
 
@@ -110,7 +199,7 @@ void ClientSession::Adopt(qintptr descriptor)
         Finished();
         return;
     }
-    tls_->setReadBufferSize(kReadAhead);
+    tls_->setReadBufferSize(unopened_ ? kUnopenedReadAhead : kReadAhead);
     tls_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     tls_->setSslConfiguration(limits_.admission->tlsConfig);
     tls_->startServerEncryption();
@@ -198,7 +287,7 @@ std::size_t ClientSession::Pending() const
     return tls_ ? static_cast<std::size_t>(tls_->bytesToWrite()) : 0;
 }
 
-bool ClientSession::Backlogged() const { return Pending() > limits_.maxFrameBytes; }
+bool ClientSession::Backlogged() const { return Pending() > std::min<std::size_t>(kBacklog, limits_.maxFrameBytes); }
 
 void ClientSession::Process()
 {
@@ -215,14 +304,17 @@ void ClientSession::Process()
         }
         if (!payload) {
             if (drained) break;
+            stage_ = "reading a request";
             const Received r = ReadSome();
             if (r.closed) {
                 Close(closeReason_, false);
                 return;
             }
+            if (!Budgeted()) return;
             drained = r.drained;
             continue;
         }
+        stage_ = "running a request";
         pf::wire::Request request;
         try {
             request = pf::wire::DecodeRequest(*payload);
@@ -233,9 +325,12 @@ void ClientSession::Process()
             return;
         }
         if (!Admitted(request)) return;
-        Send(handler_.Handle(request, &pieces_), {}, &request);
+        const pf::wire::Response response = handler_.Handle(request, &pieces_);
+        if (unopened_ && response.ok && std::holds_alternative<pf::wire::OpenRequest>(request)) Opened();
+        Send(response, {}, &request);
     }
     if (closing_) return;
+    Budgeted();
     // Replies waiting for a peer that does not read them: nothing more is read from it until
     // they have gone, or the level-triggered notifier would fire without end.
     if (readable_) readable_->setEnabled(!Backlogged());
@@ -254,6 +349,7 @@ void ClientSession::Send(const pf::wire::Response& response, const std::string& 
     const auto described = [&] { return request ? RequestHandler::Describe(*request) : what; };
     std::string refusal;
     if (IsRefusal(response, refusal)) LogLine("refused " + peer_ + " " + described() + ": " + pf::toUtf8(refusal));
+    stage_ = "sending a reply";
     std::string frame;
     try {
         frame = pf::wire::EncodeResponseFrame(response, limits_.maxFrameBytes);
@@ -268,8 +364,10 @@ void ClientSession::Write(const char* data, std::size_t size)
 {
     // A connection that failed while a list went out in pieces takes nothing more.
     if (closing_) return;
+    if (!Budgeted(size)) return;
     if (fd_ < 0) {
         tls_->write(data, static_cast<qint64>(size));
+        Budgeted();
         return;
     }
     // What the kernel takes goes out now; the rest waits, and everything after it queues
@@ -289,12 +387,16 @@ void ClientSession::Write(const char* data, std::size_t size)
         Close(FailureReason(), false);
         return;
     }
-    if (sent == size) return;
+    if (sent == size) {
+        Budgeted();
+        return;
+    }
     if (outgoingAt_ == outgoing_.size()) {
         outgoing_.clear();
         outgoingAt_ = 0;
     }
     outgoing_.append(data + sent, size - sent);
+    Budgeted();
     // Made on first need: most connections never fill the kernel's buffer.
     if (!writable_) {
         writable_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
@@ -305,6 +407,12 @@ void ClientSession::Write(const char* data, std::size_t size)
 
 void ClientSession::Drain()
 {
+    Guarded([this] { DrainSome(); });
+}
+
+void ClientSession::DrainSome()
+{
+    stage_ = "sending a reply";
     std::size_t sent = 0;
     const bool alive = SendSome(outgoing_.data() + outgoingAt_, outgoing_.size() - outgoingAt_, sent);
     outgoingAt_ += sent;
@@ -319,9 +427,14 @@ void ClientSession::Drain()
         }
         return;
     }
-    if (outgoingAt_ < outgoing_.size()) return;  // the notifier says when there is room again
-    outgoing_.clear();
+    if (outgoingAt_ < outgoing_.size()) {
+        Budgeted();
+        return;  // the notifier says when there is room again
+    }
+    if (outgoing_.capacity() > kKeepOutgoing) std::string().swap(outgoing_);
+    else outgoing_.clear();
     outgoingAt_ = 0;
+    Budgeted();
     writable_->setEnabled(false);
     if (flushing_) {
         ClosePlain();

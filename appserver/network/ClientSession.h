@@ -1,5 +1,7 @@
 #pragma once
 #include "network/Admission.h"
+#include "network/ConnectionGate.h"
+#include "network/MemoryBudget.h"
 #include "network/RequestHandler.h"
 #include "core/Wire.h"
 
@@ -18,8 +20,15 @@ struct SessionLimits {
     std::uint32_t maxFrameBytes = pf::wire::kDefaultMaxFrame;
     int callTimeoutMs = 30000;  // a request that has begun must be complete within this
     int idleTimeoutS = 0;       // 0: never closed for idleness
+    int openTimeoutMs = 5000;   // from the accept to an accepted open
     std::shared_ptr<const Admission> admission = std::make_shared<Admission>();
+    std::shared_ptr<ConnectionGate> gate;   // counts this connection until it has opened
+    std::shared_ptr<MemoryBudget> budget;   // none: unbounded
 };
+
+// Before its open a connection sends one small frame (the open is under 1 KiB); a peer that
+// has shown no token yet cannot make the server keep more.
+inline constexpr std::uint32_t kUnopenedMaxFrame = 4096;
 
 // One client connection, living in the thread of the worker that owns the module: reads
 // frames, answers them in order, and closes the connection on input it cannot trust.
@@ -30,7 +39,8 @@ struct SessionLimits {
 // pass each through its buffers. TLS connections go through QSslSocket.
 class ClientSession : public QObject {
 public:
-    ClientSession(qintptr descriptor, RdmDevolucao& module, const SessionLimits& limits,
+    // address: the peer's, as the gate counted it.
+    ClientSession(qintptr descriptor, std::string address, RdmDevolucao& module, const SessionLimits& limits,
                   QObject* parent);
     ~ClientSession() override;
 
@@ -44,6 +54,7 @@ private:
     Received ReadSome();
     void Write(const char* data, std::size_t size);
     void Drain();
+    void DrainSome();
     // Sends from data + sent as far as the kernel takes it, advancing sent; false when the
     // connection has failed (errno says how).
     bool SendSome(const char* data, std::size_t size, std::size_t& sent);
@@ -59,6 +70,15 @@ private:
     void Close(const std::string& reason, bool flush);
     void Finished();
     bool Backlogged() const;
+    void Opened();
+    // Brings the connection's share of the memory budget to what it holds now; false (and the
+    // connection closing) when the budget cannot take extra bytes more.
+    bool Budgeted(std::size_t extra = 0);
+    std::string OverBudget() const;
+    // Runs one handler of the event loop; running out of memory there ends this connection only.
+    template <class Step>
+    void Guarded(Step&& step);
+    void OutOfMemory();
 
     std::unique_ptr<QSslSocket> tls_;  // TLS connections only
     int fd_ = -1;        // a plain connection
@@ -75,6 +95,11 @@ private:
     PieceSender pieces_;
     QTimer frameTimer_;
     QTimer idleTimer_;
+    QTimer openTimer_;
+    std::string address_;
+    bool unopened_ = true;  // counted by the gate
+    BudgetShare share_;
+    const char* stage_ = "reading a request";  // for the log, should memory run out
     std::string peer_;
     std::string closeReason_ = "closed by the client";
     bool closing_ = false;

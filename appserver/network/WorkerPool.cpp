@@ -7,17 +7,17 @@
 
 #include <QAbstractEventDispatcher>
 
+#include <new>
+
+#include <unistd.h>
+
 namespace appserver {
 
 class WorkerPool::Worker : public QObject {
 public:
-    Worker(const Settings& settings, int index, std::shared_ptr<const Admission> admission)
-        : module_([settings] { return OpenWorkerDatabase(settings); }), index_(index)
+    Worker(const Settings& settings, int index, const SessionLimits& limits)
+        : module_([settings] { return OpenWorkerDatabase(settings); }), limits_(limits), index_(index)
     {
-        limits_.maxFrameBytes = settings.maxFrameBytes;
-        limits_.callTimeoutMs = settings.callTimeoutMs;
-        limits_.idleTimeoutS = settings.idleTimeoutS;
-        limits_.admission = std::move(admission);
     }
 
     // Runs in the worker's thread: the connection is made there, where it is used.
@@ -33,7 +33,16 @@ public:
         }
     }
 
-    void Adopt(qintptr descriptor) { new ClientSession(descriptor, module_, limits_, this); }
+    void Adopt(qintptr descriptor, const std::string& address)
+    {
+        try {
+            new ClientSession(descriptor, address, module_, limits_, this);
+        } catch (const std::bad_alloc&) {
+            ::close(static_cast<int>(descriptor));
+            if (limits_.gate) limits_.gate->Leave(address);
+            LogLine("refused " + address + ": out of memory for a new connection");
+        }
+    }
 
 private:
     RdmDevolucao module_;
@@ -41,14 +50,41 @@ private:
     int index_;
 };
 
-void KeepReplyMemory() { pf::KeepFreedMemory(256 * 1024 * 1024); }
+void KeepReplyMemory(const MemoryBudget& budget) { pf::KeepFreedMemory(budget.Reserve()); }
 
-WorkerPool::WorkerPool(const Settings& settings, int threads, std::shared_ptr<const Admission> admission)
+namespace {
+
+// What idle_timeout_s is when not set: on an address other machines reach, a client that went
+// away without a goodbye (a machine switched off, a cable pulled) would hold its descriptor
+// for good. A screen opens its connection anew at its next call.
+constexpr int kRemoteIdleTimeoutS = 900;
+
+SessionLimits LimitsOf(const Settings& settings, std::shared_ptr<const Admission> admission,
+                       std::shared_ptr<ConnectionGate> gate)
 {
-    KeepReplyMemory();
+    SessionLimits limits;
+    limits.maxFrameBytes = settings.maxFrameBytes;
+    limits.callTimeoutMs = settings.callTimeoutMs;
+    limits.idleTimeoutS = settings.idleTimeoutS >= 0 ? settings.idleTimeoutS
+                          : IsLocalOnly(settings.host) ? 0
+                                                       : kRemoteIdleTimeoutS;
+    limits.openTimeoutMs = settings.openTimeoutMs;
+    limits.admission = std::move(admission);
+    limits.gate = std::move(gate);
+    limits.budget = std::make_shared<MemoryBudget>(static_cast<std::size_t>(settings.memoryBudgetMib) << 20);
+    return limits;
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(const Settings& settings, int threads, std::shared_ptr<const Admission> admission,
+                       std::shared_ptr<ConnectionGate> gate)
+{
+    const SessionLimits limits = LimitsOf(settings, std::move(admission), std::move(gate));
+    KeepReplyMemory(*limits.budget);
     for (int i = 0; i < threads; ++i) {
         auto thread = std::make_unique<QThread>();
-        auto worker = new Worker(settings, i + 1, admission);
+        auto worker = new Worker(settings, i + 1, limits);
         worker->moveToThread(thread.get());
         QObject::connect(thread.get(), &QThread::finished, worker, &QObject::deleteLater);
         thread->start();
@@ -64,10 +100,10 @@ WorkerPool::~WorkerPool()
     for (auto& thread : threads_) thread->wait();
 }
 
-void WorkerPool::Adopt(qintptr descriptor)
+void WorkerPool::Adopt(qintptr descriptor, const std::string& address)
 {
     Worker* worker = workers_[next_++ % workers_.size()];
-    QMetaObject::invokeMethod(worker, [worker, descriptor] { worker->Adopt(descriptor); },
+    QMetaObject::invokeMethod(worker, [worker, descriptor, address] { worker->Adopt(descriptor, address); },
                               Qt::QueuedConnection);
 }
 

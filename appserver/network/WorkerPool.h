@@ -9,19 +9,20 @@
 
 namespace appserver {
 
-// Replies of several megabytes are built and freed over and over: the memory is kept for the
-// next one instead of going back to the system and being faulted in anew each time. Called
-// once before the workers start.
-void KeepReplyMemory();
+// Replies of several megabytes are built and freed over and over: up to the budget's reserve
+// the memory is kept for the next one instead of going back to the system and being faulted
+// in anew each time. Called once before the workers start.
+void KeepReplyMemory(const MemoryBudget& budget);
 
 // A few threads, each with its own event loop, database connection and prepared statements.
 // A connection stays with one worker for its whole life, so no request ever waits for a lock.
 class WorkerPool {
 public:
-    WorkerPool(const Settings& settings, int threads, std::shared_ptr<const Admission> admission);
+    WorkerPool(const Settings& settings, int threads, std::shared_ptr<const Admission> admission,
+               std::shared_ptr<ConnectionGate> gate);
     ~WorkerPool();
-    // Hands an accepted socket to the next worker in turn.
-    void Adopt(qintptr descriptor);
+    // Hands an accepted socket, that the gate let enter from address, to the next worker in turn.
+    void Adopt(qintptr descriptor, const std::string& address);
     int Size() const { return static_cast<int>(workers_.size()); }
 
 private:
