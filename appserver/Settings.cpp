@@ -134,7 +134,7 @@ const std::vector<Key>& Keys()
          "Closes a connection that has not finished its TLS handshake and opened the server "
          "object (with a valid token) within this time.",
          true, Number(&Settings::openTimeoutMs, 100, 600000)},
-        {"max_unopened", "N", "512",
+        {"max_unopened", "N", "2048",
          "On an address other than 127.0.0.1 or ::1: most connections not yet opened at once; "
          "beyond it new ones are closed at once.",
          true, Number(&Settings::maxUnopened, 1, 1000000)},

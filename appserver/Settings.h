@@ -33,7 +33,7 @@ struct Settings {
     bool trustedNetwork = false;  // plain and open on an address other machines reach
     // A connection must have finished its TLS handshake and opened with a valid token by then.
     int openTimeoutMs = 5000;
-    int maxUnopened = 512;        // connections not yet opened, on the whole server
+    int maxUnopened = 2048;       // connections not yet opened, on the whole server
     int maxUnopenedPerPeer = 32;  // the same, from one address
     QStringList trustedBalancers; // addresses exempt from the per-address cap
     int memoryBudgetMib = 512;    // buffered request and reply bytes of all connections

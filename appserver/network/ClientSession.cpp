@@ -23,15 +23,22 @@ namespace {
 
 // Qt reads ahead only this much; beyond it the peer waits, so no client can fill our memory.
 // Before the open a TLS record or two is all a peer may have read for it.
-constexpr qint64 kReadAhead = 1 << 20;
+constexpr qint64 kReadAhead = 256 * 1024;
 constexpr qint64 kUnopenedReadAhead = 64 * 1024;
 
 // Nothing more is read from a peer while this much of its replies wait for it to read them:
 // pipelined requests then wait in the kernel, not as replies in our memory.
 constexpr std::size_t kBacklog = 1 << 20;
 
-// A buffer that grew past this for one reply is given back once drained, not kept.
-constexpr std::size_t kKeepOutgoing = 1 << 20;
+// Qt and the TLS library each keep a copy of what they were given to encrypt until the peer has
+// taken it, and the library keeps the room it once needed: a TLS connection gets a long reply
+// this much at a time, the rest waiting in our own buffer, counted in the budget.
+constexpr std::size_t kTlsSlice = 256 * 1024;
+
+// What one connection may have read in one turn of its worker's event loop before the other
+// connections of that worker get theirs: a peer streaming a long request cannot hold up the
+// calls of the rest.
+constexpr std::size_t kTurnBytes = 256 * 1024;
 
 // A connection that held this much at some time has its freed memory handed back when it goes.
 constexpr std::size_t kReturnAfter = 4u << 20;
@@ -76,13 +83,15 @@ ClientSession::ClientSession(qintptr descriptor, std::string address, RdmDevoluc
     // a token being refused), a connection that has not opened by then goes.
     openTimer_.setSingleShot(true);
     connect(&openTimer_, &QTimer::timeout, this, [this] {
-        if (finished_) return;
-        // Also a refusal that waits for a peer that reads nothing: it goes now, unsent.
-        closing_ = false;
-        flushing_ = false;
-        Close("not opened within " + std::to_string(limits_.openTimeoutMs) + " ms (open_timeout_ms)", false);
+        CloseNow("not opened within " + std::to_string(limits_.openTimeoutMs) + " ms (open_timeout_ms)");
     });
     openTimer_.start(limits_.openTimeoutMs);
+    // Replies that wait for a peer that has stopped reading them: the last state with no
+    // deadline of its own.
+    unreadTimer_.setSingleShot(true);
+    connect(&unreadTimer_, &QTimer::timeout, this, [this] {
+        CloseNow("replies unread for " + std::to_string(limits_.callTimeoutMs) + " ms (call_timeout_ms)");
+    });
 
     if (!limits_.admission->tls) {
         AdoptPlain(static_cast<int>(descriptor));
@@ -96,12 +105,16 @@ ClientSession::ClientSession(qintptr descriptor, std::string address, RdmDevoluc
     tls_ = std::make_unique<QSslSocket>();
     connect(tls_.get(), &QTcpSocket::readyRead, this, [this] { Guarded([this] { Process(); }); });
     // Replies wait while the peer does not read them; go on once they have drained.
-    connect(tls_.get(), &QTcpSocket::bytesWritten, this, [this] {
+    const auto wrote = [this] {
         Guarded([this] {
+            FeedTls();
+            WatchUnread(true);
             Budgeted();
             if (!Backlogged() && tls_->bytesAvailable() + static_cast<qint64>(reader_.Buffered()) > 0) Process();
         });
-    });
+    };
+    connect(tls_.get(), &QTcpSocket::bytesWritten, this, wrote);
+    connect(tls_.get(), &QSslSocket::encryptedBytesWritten, this, wrote);
     connect(tls_.get(), &QTcpSocket::disconnected, this, &ClientSession::Finished);
     greeting_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
     connect(greeting_.get(), &QSocketNotifier::activated, this, [this] { Guarded([this] { Greeted(); }); });
@@ -163,9 +176,17 @@ void ClientSession::Opened()
     if (tls_) tls_->setReadBufferSize(kReadAhead);
 }
 
+void ClientSession::WatchUnread(bool progressed)
+{
+    if (Pending() == 0) unreadTimer_.stop();
+    else if (progressed || !unreadTimer_.isActive()) unreadTimer_.start(limits_.callTimeoutMs);
+}
+
 bool ClientSession::Budgeted(std::size_t extra)
 {
-    const std::size_t held = reader_.Buffered() + Pending();
+    // What Qt has read ahead for a TLS connection is held too.
+    const std::size_t readAhead = tls_ && fd_ < 0 ? static_cast<std::size_t>(tls_->bytesAvailable()) : 0;
+    const std::size_t held = reader_.Buffered() + Pending() + readAhead;
     if (share_.Hold(held + extra)) return true;
     Close(OverBudget(), false);
     return false;
@@ -226,6 +247,7 @@ ClientSession::Received ClientSession::ReadSome()
         if (n > 0) got = static_cast<std::size_t>(n);
     }
     r.drained = got < buffer.size();
+    r.got = got;
     if (got > 0) {
         reader_.Feed(buffer.data(), got);
         if (limits_.idleTimeoutS > 0) idleTimer_.start(limits_.idleTimeoutS * 1000);
@@ -283,8 +305,27 @@ bool ClientSession::Admitted(const pf::wire::Request& request)
 
 std::size_t ClientSession::Pending() const
 {
-    if (fd_ >= 0) return outgoing_.size() - outgoingAt_;
-    return tls_ ? static_cast<std::size_t>(tls_->bytesToWrite()) : 0;
+    return outgoing_.Bytes() + (fd_ >= 0 ? 0 : InTls());
+}
+
+std::size_t ClientSession::InTls() const
+{
+    // Both what waits to be encrypted and what waits, encrypted, for the peer to take it.
+    return tls_ ? static_cast<std::size_t>(tls_->bytesToWrite() + tls_->encryptedBytesToWrite()) : 0;
+}
+
+void ClientSession::FeedTls()
+{
+    while (!outgoing_.Empty() && InTls() < kTlsSlice) {
+        const std::size_t n = std::min(kTlsSlice, outgoing_.FrontSize());
+        tls_->write(outgoing_.Front(), static_cast<qint64>(n));
+        outgoing_.Consume(n);
+    }
+    if (!outgoing_.Empty()) return;
+    if (flushing_) {
+        flushing_ = false;
+        tls_->disconnectFromHost();
+    }
 }
 
 bool ClientSession::Backlogged() const { return Pending() > std::min<std::size_t>(kBacklog, limits_.maxFrameBytes); }
@@ -294,6 +335,8 @@ void ClientSession::Process()
     // A frame already buffered is answered before anything more is read; once the kernel has
     // given all it had, the notifier says when more comes.
     bool drained = false;
+    bool yield = false;
+    std::size_t readThisTurn = 0;
     while (!closing_ && !Backlogged()) {
         std::optional<std::string> payload;
         try {
@@ -304,8 +347,13 @@ void ClientSession::Process()
         }
         if (!payload) {
             if (drained) break;
+            if (readThisTurn >= kTurnBytes) {
+                yield = true;
+                break;
+            }
             stage_ = "reading a request";
             const Received r = ReadSome();
+            readThisTurn += r.got;
             if (r.closed) {
                 Close(closeReason_, false);
                 return;
@@ -330,7 +378,11 @@ void ClientSession::Process()
         Send(response, {}, &request);
     }
     if (closing_) return;
-    Budgeted();
+    if (!Budgeted()) return;
+    WatchUnread(false);
+    // The rest of what this peer sent waits for the next turn, after the other connections'.
+    if (yield)
+        QMetaObject::invokeMethod(this, [this] { Guarded([this] { Process(); }); }, Qt::QueuedConnection);
     // Replies waiting for a peer that does not read them: nothing more is read from it until
     // they have gone, or the level-triggered notifier would fire without end.
     if (readable_) readable_->setEnabled(!Backlogged());
@@ -366,8 +418,9 @@ void ClientSession::Write(const char* data, std::size_t size)
     if (closing_) return;
     if (!Budgeted(size)) return;
     if (fd_ < 0) {
-        tls_->write(data, static_cast<qint64>(size));
-        Budgeted();
+        outgoing_.Push(data, size);
+        FeedTls();
+        if (Budgeted()) WatchUnread(false);
         return;
     }
     // What the kernel takes goes out now; the rest waits, and everything after it queues
@@ -376,12 +429,10 @@ void ClientSession::Write(const char* data, std::size_t size)
     if (Pending() > 0) {
         // What waits goes first, as far as the kernel takes it now: the pieces of a long list
         // come while its method still runs, and would otherwise all wait for the event loop.
-        std::size_t queued = 0;
-        if (!SendSome(outgoing_.data() + outgoingAt_, Pending(), queued)) {
+        if (!SendQueued()) {
             Close(FailureReason(), false);
             return;
         }
-        outgoingAt_ += queued;
     }
     if (Pending() == 0 && !SendSome(data, size, sent)) {
         Close(FailureReason(), false);
@@ -391,12 +442,9 @@ void ClientSession::Write(const char* data, std::size_t size)
         Budgeted();
         return;
     }
-    if (outgoingAt_ == outgoing_.size()) {
-        outgoing_.clear();
-        outgoingAt_ = 0;
-    }
-    outgoing_.append(data + sent, size - sent);
-    Budgeted();
+    outgoing_.Push(data + sent, size - sent);
+    if (!Budgeted()) return;
+    WatchUnread(false);
     // Made on first need: most connections never fill the kernel's buffer.
     if (!writable_) {
         writable_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
@@ -413,9 +461,9 @@ void ClientSession::Drain()
 void ClientSession::DrainSome()
 {
     stage_ = "sending a reply";
-    std::size_t sent = 0;
-    const bool alive = SendSome(outgoing_.data() + outgoingAt_, outgoing_.size() - outgoingAt_, sent);
-    outgoingAt_ += sent;
+    const std::size_t before = outgoing_.Bytes();
+    const bool alive = SendQueued();
+    if (alive) WatchUnread(outgoing_.Bytes() < before);
     if (!alive) {
         // The connection is gone: closed at once, even where it was being flushed.
         flushing_ = false;
@@ -427,13 +475,10 @@ void ClientSession::DrainSome()
         }
         return;
     }
-    if (outgoingAt_ < outgoing_.size()) {
+    if (!outgoing_.Empty()) {
         Budgeted();
         return;  // the notifier says when there is room again
     }
-    if (outgoing_.capacity() > kKeepOutgoing) std::string().swap(outgoing_);
-    else outgoing_.clear();
-    outgoingAt_ = 0;
     Budgeted();
     writable_->setEnabled(false);
     if (flushing_) {
@@ -443,6 +488,18 @@ void ClientSession::DrainSome()
     }
     // Replies have drained: requests that waited meanwhile are answered now.
     if (!closing_) Process();
+}
+
+bool ClientSession::SendQueued()
+{
+    while (!outgoing_.Empty()) {
+        std::size_t sent = 0;
+        const std::size_t size = outgoing_.FrontSize();
+        if (!SendSome(outgoing_.Front(), size, sent)) return false;
+        outgoing_.Consume(sent);
+        if (sent < size) break;  // the kernel takes no more for now
+    }
+    return true;
 }
 
 bool ClientSession::SendSome(const char* data, std::size_t size, std::size_t& sent)
@@ -496,13 +553,33 @@ void ClientSession::Close(const std::string& reason, bool flush)
             flushing_ = true;  // Drain closes it once the replies have gone
             return;
         }
+        if (!flush) {
+            // What the peer has not taken is dropped with a reset, not left to the kernel to
+            // hold for a peer that may never read it.
+            const linger reset{1, 0};
+            ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
         ClosePlain();
         Finished();
+        return;
+    }
+    if (flush && !outgoing_.Empty()) {
+        flushing_ = true;  // FeedTls closes it once the replies have gone to Qt
         return;
     }
     if (flush) tls_->disconnectFromHost();
     else tls_->abort();
     if (tls_->state() == QAbstractSocket::UnconnectedState) Finished();
+}
+
+void ClientSession::CloseNow(const std::string& reason)
+{
+    if (finished_) return;
+    // Also a connection closing once its last replies have gone to a peer that reads nothing
+    // (a refused open, say): it goes now, the rest unsent.
+    closing_ = false;
+    flushing_ = false;
+    Close(reason, false);
 }
 
 void ClientSession::Finished()

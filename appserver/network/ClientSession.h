@@ -2,6 +2,7 @@
 #include "network/Admission.h"
 #include "network/ConnectionGate.h"
 #include "network/MemoryBudget.h"
+#include "network/OutgoingQueue.h"
 #include "network/RequestHandler.h"
 #include "core/Wire.h"
 
@@ -48,6 +49,7 @@ private:
     struct Received {
         bool drained = true;  // the kernel had nothing more to give
         bool closed = false;  // the peer closed or reset the connection
+        std::size_t got = 0;
     };
     void Adopt(qintptr descriptor);
     void AdoptPlain(int fd);
@@ -58,8 +60,13 @@ private:
     // Sends from data + sent as far as the kernel takes it, advancing sent; false when the
     // connection has failed (errno says how).
     bool SendSome(const char* data, std::size_t size, std::size_t& sent);
+    // Sends what waits as far as the kernel takes it; false when the connection has failed.
+    bool SendQueued();
     static std::string FailureReason();  // from errno
     std::size_t Pending() const;
+    std::size_t InTls() const;  // what Qt holds of our replies
+    // Hands Qt the next slices of what waits, as far as it has room.
+    void FeedTls();
     void ClosePlain();
     void Greeted();
     void RefusePlain(const std::string& message);
@@ -68,9 +75,14 @@ private:
     // what names the request for the log; a request given names itself, only when logged.
     void Send(const pf::wire::Response& response, const std::string& what, const pf::wire::Request* request = nullptr);
     void Close(const std::string& reason, bool flush);
+    // Closes at a deadline, whatever state the connection is in.
+    void CloseNow(const std::string& reason);
     void Finished();
     bool Backlogged() const;
     void Opened();
+    // Times replies waiting for the peer: started when they begin to wait, started anew when
+    // some went (progressed), stopped once none waits.
+    void WatchUnread(bool progressed);
     // Brings the connection's share of the memory budget to what it holds now; false (and the
     // connection closing) when the budget cannot take extra bytes more.
     bool Budgeted(std::size_t extra = 0);
@@ -84,8 +96,7 @@ private:
     int fd_ = -1;        // a plain connection
     QSocketNotifier* readable_ = nullptr;  // children, deleted late: either may be signalling
     QSocketNotifier* writable_ = nullptr;  // made once a reply has to wait
-    std::string outgoing_;         // what the kernel could not take yet, from outgoingAt_
-    std::size_t outgoingAt_ = 0;
+    OutgoingQueue outgoing_;       // what the kernel (or, for TLS, Qt) has not taken yet
     bool flushing_ = false;        // closing once outgoing_ has gone
     std::unique_ptr<QSocketNotifier> greeting_;  // waits for a TLS client's first bytes
     int pendingFd_ = -1;                         // the connection until it is known to be TLS
@@ -96,6 +107,7 @@ private:
     QTimer frameTimer_;
     QTimer idleTimer_;
     QTimer openTimer_;
+    QTimer unreadTimer_;
     std::string address_;
     bool unopened_ = true;  // counted by the gate
     BudgetShare share_;

@@ -34,6 +34,9 @@ Listener::Listener(WorkerPool& pool, std::shared_ptr<ConnectionGate> gate) : poo
         acceptFailures_.Flush();
     });
     flush_.start();
+    returnMemory_.setInterval(1000);
+    connect(&returnMemory_, &QTimer::timeout, this, [this] { pool_.Budget().ReturnWhenAsked(); });
+    returnMemory_.start();
     resume_.setSingleShot(true);
     resume_.setInterval(kResumeAfterMs);
     connect(&resume_, &QTimer::timeout, this, [this] { resumeAccepting(); });

@@ -29,6 +29,7 @@ private:
     ThrottledLog acceptFailures_{"cannot accept connections"};
     QTimer flush_;
     QTimer resume_;
+    QTimer returnMemory_;  // freed memory asked back while a return had just been made
 };
 
 }  // namespace appserver

@@ -29,10 +29,19 @@ void MemoryBudget::ReturnFreedMemory()
                               std::chrono::steady_clock::now().time_since_epoch())
                               .count();
     long long last = lastReturnMs_.load(std::memory_order_relaxed);
-    if (now - last < 1000 || !lastReturnMs_.compare_exchange_strong(last, now)) return;
+    if (now - last < 1000 || !lastReturnMs_.compare_exchange_strong(last, now)) {
+        asked_ = true;  // the buffers of those that go meanwhile are handed back a moment later
+        return;
+    }
+    asked_ = false;
     // The allocator hands back free pages of every thread's heap, keeping the reserve at the
     // top of the main one; without it, memory freed in the middle of a heap stays with us.
     if (mallinfo2().fordblks > Reserve()) malloc_trim(Reserve());
+}
+
+void MemoryBudget::ReturnWhenAsked()
+{
+    if (asked_) ReturnFreedMemory();
 }
 
 bool BudgetShare::Hold(std::size_t total)

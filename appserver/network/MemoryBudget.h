@@ -26,8 +26,10 @@ public:
     std::size_t Reserve() const { return bytes_ / 8; }
 
     // Hands freed memory beyond the reserve back to the system; for when a connection that held
-    // much has gone. At most once a second, whatever the number of callers.
+    // much has gone. At most once a second, whatever the number of callers: one that comes
+    // sooner is left to ReturnWhenAsked, which a timer calls every second.
     void ReturnFreedMemory();
+    void ReturnWhenAsked();
 
     // A connection holding at most this much may use the last part of the budget.
     static constexpr std::size_t kSmallHolding = 1024 * 1024;
@@ -38,6 +40,7 @@ private:
     const std::size_t forLarge_;  // for one holding more than kSmallHolding
     std::atomic<std::size_t> used_{0};
     std::atomic<long long> lastReturnMs_{0};
+    std::atomic<bool> asked_{false};
 };
 
 // What one connection holds of the budget.

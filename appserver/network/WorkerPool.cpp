@@ -7,6 +7,7 @@
 
 #include <QAbstractEventDispatcher>
 
+#include <algorithm>
 #include <new>
 
 #include <unistd.h>
@@ -50,7 +51,10 @@ private:
     int index_;
 };
 
-void KeepReplyMemory(const MemoryBudget& budget) { pf::KeepFreedMemory(budget.Reserve()); }
+void KeepReplyMemory(const MemoryBudget& budget, int threads)
+{
+    pf::KeepFreedMemory(budget.Reserve() / static_cast<std::size_t>(std::max(1, threads) + 1));
+}
 
 namespace {
 
@@ -81,7 +85,8 @@ WorkerPool::WorkerPool(const Settings& settings, int threads, std::shared_ptr<co
                        std::shared_ptr<ConnectionGate> gate)
 {
     const SessionLimits limits = LimitsOf(settings, std::move(admission), std::move(gate));
-    KeepReplyMemory(*limits.budget);
+    budget_ = limits.budget;
+    KeepReplyMemory(*limits.budget, threads);
     for (int i = 0; i < threads; ++i) {
         auto thread = std::make_unique<QThread>();
         auto worker = new Worker(settings, i + 1, limits);

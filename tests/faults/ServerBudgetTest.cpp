@@ -88,6 +88,29 @@ TEST(ServerBudget, BeforeItsOpenAPeerCannotAnnounceMoreThanAnOpenNeeds)
     ExpectServes(good);
 }
 
+// Replies waiting for a peer that reads nothing are the last state of a connection with no
+// deadline of its own: once nothing of them has gone for the call timeout, the peer goes.
+TEST(ServerBudget, RepliesLeftUnreadForTheCallTimeoutCloseTheConnection)
+{
+    dgx::test::ServerProcess server;
+    server.AddArguments({"--call-timeout-ms", "800"});
+    server.Start();
+    WireClient greedy(server.Host(), server.Port());
+    greedy.LimitReceiveBuffer(4096);
+    ASSERT_TRUE(greedy.Open().ok);
+    const std::string request = pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::CallRequest{"GetCliePesq", {}}));
+    std::string burst;
+    for (int i = 0; i < 100; ++i) burst += request;
+    greedy.SendRaw(burst);
+    // Reading nothing meanwhile: any read would count as progress.
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_TRUE(LogHolds(server, "(replies unread for 800 ms (call_timeout_ms))")) << server.Log();
+    EXPECT_TRUE(greedy.ClosedWithin(5s));
+    WireClient good(server.Host(), server.Port());
+    ASSERT_TRUE(good.Open().ok);
+    ExpectServes(good);
+}
+
 long VirtualKiB(pid_t pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
