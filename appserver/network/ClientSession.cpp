@@ -134,10 +134,13 @@ ClientSession::~ClientSession()
 {
     if (fd_ >= 0) ClosePlain();
     if (unopened_ && limits_.gate) limits_.gate->Leave(address_);
-    // Once this connection's buffers are freed, after this body, what it used goes back.
-    if (share_.Peak() >= kReturnAfter && limits_.budget && parent())
-        QMetaObject::invokeMethod(
-            parent(), [budget = limits_.budget] { budget->ReturnFreedMemory(); }, Qt::QueuedConnection);
+    // What a connection that held much used goes back once its buffers are freed.
+    if (share_.Peak() >= kReturnAfter && limits_.budget) {
+        outgoing_ = OutgoingQueue();
+        reader_ = pf::wire::FrameReader();
+        tls_.reset();
+        limits_.budget->ReturnFreedMemory();
+    }
 }
 
 template <class Step>
