@@ -53,8 +53,10 @@ ServingPlan PlanServing(const Settings& settings)
 int Serve(const Settings& settings, const ServingPlan& plan)
 {
     const int threads = settings.workers > 0 ? settings.workers : std::max(1, QThread::idealThreadCount());
-    WorkerPool pool(settings, threads, plan.admission);
-    Listener listener(pool);
+    auto gate = std::make_shared<ConnectionGate>(!IsLocalOnly(settings.host), settings.maxUnopened,
+                                                 settings.maxUnopenedPerPeer, settings.trustedBalancers);
+    WorkerPool pool(settings, threads, plan.admission, gate);
+    Listener listener(pool, gate);
     if (!listener.listen(plan.address, static_cast<quint16>(settings.port))) {
         LogLine("cannot listen on " + settings.host.toStdString() + ":" + std::to_string(settings.port) +
                 ": " + listener.errorString().toStdString() + " (settings host and port)");

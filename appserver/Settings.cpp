@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QSettings>
 
 #include <functional>
@@ -79,6 +80,19 @@ QString YesNo(Settings& s, const QString& v)
     return {};
 }
 
+QString AddressList(Settings& s, const QString& v)
+{
+    QStringList addresses;
+    for (const QString& part : v.split(',', Qt::SkipEmptyParts)) {
+        const QString address = part.trimmed();
+        if (QHostAddress(address).isNull())
+            return QStringLiteral("\"%1\" is no IP address (list the balancers' addresses, separated by commas)").arg(address);
+        addresses << QHostAddress(address).toString();
+    }
+    s.trustedBalancers = addresses;
+    return {};
+}
+
 const std::vector<Key>& Keys()
 {
     static const std::vector<Key> keys = {
@@ -112,10 +126,30 @@ const std::vector<Key>& Keys()
         {"max_frame_bytes", "N", "67108864 (64 MiB)",
          "Largest request or reply; a longer request closes its connection.", true,
          Number(&Settings::maxFrameBytes, 1024, 1024LL * 1024 * 1024)},
-        {"idle_timeout_s", "S", "0 (never)",
-         "Closes a connection that sends nothing for this long. A screen keeps its connection "
-         "while it is open and does not reconnect, so set this only above a working day.",
+        {"idle_timeout_s", "S", "0 (never) on 127.0.0.1 or ::1, 900 on any other address",
+         "Closes a connection that sends nothing for this long; 0 never does. A screen whose "
+         "connection was closed opens it anew at its next call.",
          true, Number(&Settings::idleTimeoutS, 0, 10 * 365 * 86400)},
+        {"open_timeout_ms", "MS", "5000",
+         "Closes a connection that has not finished its TLS handshake and opened the server "
+         "object (with a valid token) within this time.",
+         true, Number(&Settings::openTimeoutMs, 100, 600000)},
+        {"max_unopened", "N", "2048",
+         "On an address other than 127.0.0.1 or ::1: most connections not yet opened at once; "
+         "beyond it new ones are closed at once.",
+         true, Number(&Settings::maxUnopened, 1, 1000000)},
+        {"max_unopened_per_peer", "N", "32",
+         "The same from one client address, except the trusted_balancers.", true,
+         Number(&Settings::maxUnopenedPerPeer, 1, 1000000)},
+        {"trusted_balancers", "ADDRESSES", "(none)",
+         "IP addresses, separated by commas, of load balancers in front of the server: every "
+         "client behind one shares its address, so max_unopened_per_peer does not apply to them.",
+         true, AddressList},
+        {"memory_budget_mib", "MIB", "512",
+         "Most memory, in MiB, for the request and reply bytes of all connections together; a "
+         "connection that would go beyond it is closed. An eighth of it is kept for the next "
+         "replies when freed, the rest goes back to the system.",
+         true, Number(&Settings::memoryBudgetMib, 64, 1024 * 1024)},
         {"tls_cert", "FILE", "(none: no TLS)",
          "PEM certificate of the server, with its chain; required on an address other than "
          "127.0.0.1 or ::1 unless trusted_network.", true, Text(&Settings::tlsCert, true)},

@@ -26,12 +26,19 @@ struct Settings {
     std::string pgPassword;  // only from a settings file or the environment
     int callTimeoutMs = 30000;
     std::uint32_t maxFrameBytes = 64u * 1024u * 1024u;
-    int idleTimeoutS = 0;  // 0: idle connections stay open
+    int idleTimeoutS = -1;  // 0: idle connections stay open; -1: the default for the address
     QString tlsCert;          // PEM certificate (chain) of the server; empty: no TLS
     QString tlsKey;           // its unencrypted PEM private key
     QString tokenHashesFile;  // SHA-256 (hex) of each accepted client token, one a line
     bool trustedNetwork = false;  // plain and open on an address other machines reach
+    // A connection must have finished its TLS handshake and opened with a valid token by then.
+    int openTimeoutMs = 5000;
+    int maxUnopened = 2048;       // connections not yet opened, on the whole server
+    int maxUnopenedPerPeer = 32;  // the same, from one address
+    QStringList trustedBalancers; // addresses exempt from the per-address cap
+    int memoryBudgetMib = 512;    // buffered request and reply bytes of all connections
 };
+
 
 struct Command {
     enum class Action { Serve, Help, Version, SeedLarge, Check };

@@ -27,7 +27,8 @@ int main(int argc, char** argv)
     const long rows = std::stol(bench::Option(argc, argv, "--rows", "0"));
     const int runs = std::stoi(bench::Option(argc, argv, "--runs", rows >= 100000 ? "9" : rows >= 10000 ? "21" : "61"));
     try {
-        appserver::KeepReplyMemory();  // as the server does before its workers start
+        // As the server does before its workers start, with its default budget, for one worker.
+        appserver::KeepReplyMemory(appserver::MemoryBudget(std::size_t(appserver::Settings{}.memoryBudgetMib) << 20), 1);
         const auto open = [&] { return appserver::OpenSqlite({path, false, true}); };
         appserver::RdmDevolucao module(open);
         module.Connect();

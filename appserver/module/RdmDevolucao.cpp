@@ -6,6 +6,7 @@
 #include "module/ReportService.h"
 #include "core/Cp1252.h"
 
+#include <new>
 #include <string>
 
 namespace appserver {
@@ -78,6 +79,8 @@ Response RdmDevolucao::Call(const pf::wire::CallRequest& call, const PieceSender
             Drop();
             return MethodRefusal(pf::cp("Falha ao ler as devoluções no banco de dados: ") +
                                  pf::fromUtf8Lossy(e.what()));
+        } catch (const std::bad_alloc&) {
+            throw;  // the connection's own handler closes it; the server goes on
         } catch (const std::exception& e) {
             return MethodRefusal(pf::cp("Falha interna do servidor ao ler as devoluções: ") +
                                  pf::fromUtf8Lossy(e.what()));
@@ -147,6 +150,8 @@ Response RdmDevolucao::Run(const Method& m, const pf::wire::CallRequest& call, c
                              pf::fromUtf8Lossy(e.what()));
     } catch (const pf::Exception& e) {
         return MethodRefusal(pf::cp("Dados inválidos no banco ao ler ") + pf::cp(m.what) + ": " + e.message());
+    } catch (const std::bad_alloc&) {
+        throw;  // the connection's own handler closes it; the server goes on
     } catch (const std::exception& e) {
         return MethodRefusal(pf::cp("Falha interna do servidor ao ler ") + pf::cp(m.what) + ": " +
                              pf::fromUtf8Lossy(e.what()));

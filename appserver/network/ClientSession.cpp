@@ -8,6 +8,7 @@
 #include <QHostAddress>
 
 #include <cerrno>
+#include <new>
 #include <cstring>
 #include <vector>
 
@@ -21,7 +22,26 @@ namespace appserver {
 namespace {
 
 // Qt reads ahead only this much; beyond it the peer waits, so no client can fill our memory.
-constexpr qint64 kReadAhead = 1 << 20;
+// Before the open a TLS record or two is all a peer may have read for it.
+constexpr qint64 kReadAhead = 256 * 1024;
+constexpr qint64 kUnopenedReadAhead = 64 * 1024;
+
+// Nothing more is read from a peer while this much of its replies wait for it to read them:
+// pipelined requests then wait in the kernel, not as replies in our memory.
+constexpr std::size_t kBacklog = 1 << 20;
+
+// Qt and the TLS library each keep a copy of what they were given to encrypt until the peer has
+// taken it, and the library keeps the room it once needed: a TLS connection gets a long reply
+// this much at a time, the rest waiting in our own buffer, counted in the budget.
+constexpr std::size_t kTlsSlice = 256 * 1024;
+
+// What one connection may have read in one turn of its worker's event loop before the other
+// connections of that worker get theirs: a peer streaming a long request cannot hold up the
+// calls of the rest.
+constexpr std::size_t kTurnBytes = 256 * 1024;
+
+// A connection that held this much at some time has its freed memory handed back when it goes.
+constexpr std::size_t kReturnAfter = 4u << 20;
 
 // Every TLS connection starts with a handshake record; anything else is a plain client.
 constexpr unsigned char kTlsHandshakeRecord = 0x16;
@@ -39,9 +59,14 @@ std::string PeerOf(int fd)
 
 }  // namespace
 
-ClientSession::ClientSession(qintptr descriptor, RdmDevolucao& module, const SessionLimits& limits,
-                             QObject* parent)
-    : QObject(parent), reader_(limits.maxFrameBytes), handler_(module), limits_(limits)
+ClientSession::ClientSession(qintptr descriptor, std::string address, RdmDevolucao& module,
+                             const SessionLimits& limits, QObject* parent)
+    : QObject(parent),
+      reader_(std::min(kUnopenedMaxFrame, limits.maxFrameBytes)),
+      handler_(module),
+      limits_(limits),
+      address_(std::move(address)),
+      share_(limits.budget.get())
 {
     // A piece goes out as soon as it is made, ahead of the response that ends it.
     pieces_.send = [this](std::string frame) { Write(frame.data(), frame.size()); };
@@ -54,6 +79,19 @@ ClientSession::ClientSession(qintptr descriptor, RdmDevolucao& module, const Ses
     connect(&idleTimer_, &QTimer::timeout, this, [this] {
         Close("idle for " + std::to_string(limits_.idleTimeoutS) + " s", true);
     });
+    // Whatever state it is in (no first byte, a handshake under way, no open, an open without
+    // a token being refused), a connection that has not opened by then goes.
+    openTimer_.setSingleShot(true);
+    connect(&openTimer_, &QTimer::timeout, this, [this] {
+        CloseNow("not opened within " + std::to_string(limits_.openTimeoutMs) + " ms (open_timeout_ms)");
+    });
+    openTimer_.start(limits_.openTimeoutMs);
+    // Replies that wait for a peer that has stopped reading them: the last state with no
+    // deadline of its own.
+    unreadTimer_.setSingleShot(true);
+    connect(&unreadTimer_, &QTimer::timeout, this, [this] {
+        CloseNow("replies unread for " + std::to_string(limits_.callTimeoutMs) + " ms (call_timeout_ms)");
+    });
 
     if (!limits_.admission->tls) {
         AdoptPlain(static_cast<int>(descriptor));
@@ -65,18 +103,25 @@ ClientSession::ClientSession(qintptr descriptor, RdmDevolucao& module, const Ses
     peer_ = PeerOf(pendingFd_);
     LogLine("open " + peer_);
     tls_ = std::make_unique<QSslSocket>();
-    connect(tls_.get(), &QTcpSocket::readyRead, this, &ClientSession::Process);
+    connect(tls_.get(), &QTcpSocket::readyRead, this, [this] { Guarded([this] { Process(); }); });
     // Replies wait while the peer does not read them; go on once they have drained.
-    connect(tls_.get(), &QTcpSocket::bytesWritten, this, [this] {
-        if (!Backlogged() && tls_->bytesAvailable() + static_cast<qint64>(reader_.Buffered()) > 0) Process();
-    });
+    const auto wrote = [this] {
+        Guarded([this] {
+            FeedTls();
+            WatchUnread(true);
+            Budgeted();
+            if (!Backlogged() && tls_->bytesAvailable() + static_cast<qint64>(reader_.Buffered()) > 0) Process();
+        });
+    };
+    connect(tls_.get(), &QTcpSocket::bytesWritten, this, wrote);
+    connect(tls_.get(), &QSslSocket::encryptedBytesWritten, this, wrote);
     connect(tls_.get(), &QTcpSocket::disconnected, this, &ClientSession::Finished);
     greeting_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
-    connect(greeting_.get(), &QSocketNotifier::activated, this, &ClientSession::Greeted);
+    connect(greeting_.get(), &QSocketNotifier::activated, this, [this] { Guarded([this] { Greeted(); }); });
     connect(tls_.get(), &QSslSocket::encrypted, this, [this] {
         frameTimer_.stop();
         if (limits_.idleTimeoutS > 0) idleTimer_.start(limits_.idleTimeoutS * 1000);
-        Process();
+        Guarded([this] { Process(); });
     });
     connect(tls_.get(), &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error != QAbstractSocket::RemoteHostClosedError && !tls_->isEncrypted())
@@ -88,6 +133,74 @@ ClientSession::ClientSession(qintptr descriptor, RdmDevolucao& module, const Ses
 ClientSession::~ClientSession()
 {
     if (fd_ >= 0) ClosePlain();
+    if (unopened_ && limits_.gate) limits_.gate->Leave(address_);
+    // What a connection that held much used goes back once its buffers are freed.
+    if (share_.Peak() >= kReturnAfter && limits_.budget) {
+        outgoing_ = OutgoingQueue();
+        reader_ = pf::wire::FrameReader();
+        tls_.reset();
+        limits_.budget->ReturnFreedMemory();
+    }
+}
+
+template <class Step>
+void ClientSession::Guarded(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        OutOfMemory();
+    }
+}
+
+void ClientSession::OutOfMemory()
+{
+    try {
+        Close(std::string("out of memory while ") + stage_ + "; this connection only is closed", false);
+    } catch (const std::bad_alloc&) {
+        // Not even the log line fits: the connection goes without one, the server stays.
+        closing_ = true;
+        if (fd_ >= 0) ClosePlain();
+        if (pendingFd_ >= 0) ::close(pendingFd_);
+        pendingFd_ = -1;
+        if (tls_) tls_->abort();
+        finished_ = true;
+        deleteLater();
+    }
+    if (limits_.budget) limits_.budget->ReturnFreedMemory();
+}
+
+void ClientSession::Opened()
+{
+    unopened_ = false;
+    openTimer_.stop();
+    if (limits_.gate) limits_.gate->Leave(address_);
+    reader_.SetMaxFrame(limits_.maxFrameBytes);
+    if (tls_) tls_->setReadBufferSize(kReadAhead);
+}
+
+void ClientSession::WatchUnread(bool progressed)
+{
+    if (Pending() == 0) unreadTimer_.stop();
+    else if (progressed || !unreadTimer_.isActive()) unreadTimer_.start(limits_.callTimeoutMs);
+}
+
+bool ClientSession::Budgeted(std::size_t extra)
+{
+    // What Qt has read ahead for a TLS connection is held too.
+    const std::size_t readAhead = tls_ && fd_ < 0 ? static_cast<std::size_t>(tls_->bytesAvailable()) : 0;
+    const std::size_t held = reader_.Buffered() + Pending() + readAhead;
+    if (share_.Hold(held + extra)) return true;
+    Close(OverBudget(), false);
+    return false;
+}
+
+std::string ClientSession::OverBudget() const
+{
+    const std::size_t mib = 1024 * 1024;
+    return "over the memory budget (memory_budget_mib " + std::to_string(limits_.budget->Bytes() / mib) +
+           ": all connections hold " + std::to_string(limits_.budget->Used() / mib) + " MiB, this one " +
+           std::to_string(share_.Held() / mib) + " MiB and asked for more)";
 }
 
 void ClientSession::AdoptPlain(int fd)
@@ -98,7 +211,7 @@ void ClientSession::AdoptPlain(int fd)
     peer_ = PeerOf(fd_);
     LogLine("open " + peer_);
     readable_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-    connect(readable_, &QSocketNotifier::activated, this, &ClientSession::Process);
+    connect(readable_, &QSocketNotifier::activated, this, [this] { Guarded([this] { Process(); }); });
     if (limits_.idleTimeoutS > 0) idleTimer_.start(limits_.idleTimeoutS * 1000);
 }
 
@@ -110,7 +223,7 @@ void ClientSession::Adopt(qintptr descriptor)
         Finished();
         return;
     }
-    tls_->setReadBufferSize(kReadAhead);
+    tls_->setReadBufferSize(unopened_ ? kUnopenedReadAhead : kReadAhead);
     tls_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     tls_->setSslConfiguration(limits_.admission->tlsConfig);
     tls_->startServerEncryption();
@@ -137,6 +250,7 @@ ClientSession::Received ClientSession::ReadSome()
         if (n > 0) got = static_cast<std::size_t>(n);
     }
     r.drained = got < buffer.size();
+    r.got = got;
     if (got > 0) {
         reader_.Feed(buffer.data(), got);
         if (limits_.idleTimeoutS > 0) idleTimer_.start(limits_.idleTimeoutS * 1000);
@@ -194,17 +308,38 @@ bool ClientSession::Admitted(const pf::wire::Request& request)
 
 std::size_t ClientSession::Pending() const
 {
-    if (fd_ >= 0) return outgoing_.size() - outgoingAt_;
-    return tls_ ? static_cast<std::size_t>(tls_->bytesToWrite()) : 0;
+    return outgoing_.Bytes() + (fd_ >= 0 ? 0 : InTls());
 }
 
-bool ClientSession::Backlogged() const { return Pending() > limits_.maxFrameBytes; }
+std::size_t ClientSession::InTls() const
+{
+    // Both what waits to be encrypted and what waits, encrypted, for the peer to take it.
+    return tls_ ? static_cast<std::size_t>(tls_->bytesToWrite() + tls_->encryptedBytesToWrite()) : 0;
+}
+
+void ClientSession::FeedTls()
+{
+    while (!outgoing_.Empty() && InTls() < kTlsSlice) {
+        const std::size_t n = std::min(kTlsSlice, outgoing_.FrontSize());
+        tls_->write(outgoing_.Front(), static_cast<qint64>(n));
+        outgoing_.Consume(n);
+    }
+    if (!outgoing_.Empty()) return;
+    if (flushing_) {
+        flushing_ = false;
+        tls_->disconnectFromHost();
+    }
+}
+
+bool ClientSession::Backlogged() const { return Pending() > std::min<std::size_t>(kBacklog, limits_.maxFrameBytes); }
 
 void ClientSession::Process()
 {
     // A frame already buffered is answered before anything more is read; once the kernel has
     // given all it had, the notifier says when more comes.
     bool drained = false;
+    bool yield = false;
+    std::size_t readThisTurn = 0;
     while (!closing_ && !Backlogged()) {
         std::optional<std::string> payload;
         try {
@@ -215,14 +350,22 @@ void ClientSession::Process()
         }
         if (!payload) {
             if (drained) break;
+            if (readThisTurn >= kTurnBytes) {
+                yield = true;
+                break;
+            }
+            stage_ = "reading a request";
             const Received r = ReadSome();
+            readThisTurn += r.got;
             if (r.closed) {
                 Close(closeReason_, false);
                 return;
             }
+            if (!Budgeted()) return;
             drained = r.drained;
             continue;
         }
+        stage_ = "running a request";
         pf::wire::Request request;
         try {
             request = pf::wire::DecodeRequest(*payload);
@@ -233,9 +376,16 @@ void ClientSession::Process()
             return;
         }
         if (!Admitted(request)) return;
-        Send(handler_.Handle(request, &pieces_), {}, &request);
+        const pf::wire::Response response = handler_.Handle(request, &pieces_);
+        if (unopened_ && response.ok && std::holds_alternative<pf::wire::OpenRequest>(request)) Opened();
+        Send(response, {}, &request);
     }
     if (closing_) return;
+    if (!Budgeted()) return;
+    WatchUnread(false);
+    // The rest of what this peer sent waits for the next turn, after the other connections'.
+    if (yield)
+        QMetaObject::invokeMethod(this, [this] { Guarded([this] { Process(); }); }, Qt::QueuedConnection);
     // Replies waiting for a peer that does not read them: nothing more is read from it until
     // they have gone, or the level-triggered notifier would fire without end.
     if (readable_) readable_->setEnabled(!Backlogged());
@@ -254,6 +404,7 @@ void ClientSession::Send(const pf::wire::Response& response, const std::string& 
     const auto described = [&] { return request ? RequestHandler::Describe(*request) : what; };
     std::string refusal;
     if (IsRefusal(response, refusal)) LogLine("refused " + peer_ + " " + described() + ": " + pf::toUtf8(refusal));
+    stage_ = "sending a reply";
     std::string frame;
     try {
         frame = pf::wire::EncodeResponseFrame(response, limits_.maxFrameBytes);
@@ -268,8 +419,11 @@ void ClientSession::Write(const char* data, std::size_t size)
 {
     // A connection that failed while a list went out in pieces takes nothing more.
     if (closing_) return;
+    if (!Budgeted(size)) return;
     if (fd_ < 0) {
-        tls_->write(data, static_cast<qint64>(size));
+        outgoing_.Push(data, size);
+        FeedTls();
+        if (Budgeted()) WatchUnread(false);
         return;
     }
     // What the kernel takes goes out now; the rest waits, and everything after it queues
@@ -278,23 +432,22 @@ void ClientSession::Write(const char* data, std::size_t size)
     if (Pending() > 0) {
         // What waits goes first, as far as the kernel takes it now: the pieces of a long list
         // come while its method still runs, and would otherwise all wait for the event loop.
-        std::size_t queued = 0;
-        if (!SendSome(outgoing_.data() + outgoingAt_, Pending(), queued)) {
+        if (!SendQueued()) {
             Close(FailureReason(), false);
             return;
         }
-        outgoingAt_ += queued;
     }
     if (Pending() == 0 && !SendSome(data, size, sent)) {
         Close(FailureReason(), false);
         return;
     }
-    if (sent == size) return;
-    if (outgoingAt_ == outgoing_.size()) {
-        outgoing_.clear();
-        outgoingAt_ = 0;
+    if (sent == size) {
+        Budgeted();
+        return;
     }
-    outgoing_.append(data + sent, size - sent);
+    outgoing_.Push(data + sent, size - sent);
+    if (!Budgeted()) return;
+    WatchUnread(false);
     // Made on first need: most connections never fill the kernel's buffer.
     if (!writable_) {
         writable_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
@@ -305,9 +458,15 @@ void ClientSession::Write(const char* data, std::size_t size)
 
 void ClientSession::Drain()
 {
-    std::size_t sent = 0;
-    const bool alive = SendSome(outgoing_.data() + outgoingAt_, outgoing_.size() - outgoingAt_, sent);
-    outgoingAt_ += sent;
+    Guarded([this] { DrainSome(); });
+}
+
+void ClientSession::DrainSome()
+{
+    stage_ = "sending a reply";
+    const std::size_t before = outgoing_.Bytes();
+    const bool alive = SendQueued();
+    if (alive) WatchUnread(outgoing_.Bytes() < before);
     if (!alive) {
         // The connection is gone: closed at once, even where it was being flushed.
         flushing_ = false;
@@ -319,9 +478,11 @@ void ClientSession::Drain()
         }
         return;
     }
-    if (outgoingAt_ < outgoing_.size()) return;  // the notifier says when there is room again
-    outgoing_.clear();
-    outgoingAt_ = 0;
+    if (!outgoing_.Empty()) {
+        Budgeted();
+        return;  // the notifier says when there is room again
+    }
+    Budgeted();
     writable_->setEnabled(false);
     if (flushing_) {
         ClosePlain();
@@ -330,6 +491,18 @@ void ClientSession::Drain()
     }
     // Replies have drained: requests that waited meanwhile are answered now.
     if (!closing_) Process();
+}
+
+bool ClientSession::SendQueued()
+{
+    while (!outgoing_.Empty()) {
+        std::size_t sent = 0;
+        const std::size_t size = outgoing_.FrontSize();
+        if (!SendSome(outgoing_.Front(), size, sent)) return false;
+        outgoing_.Consume(sent);
+        if (sent < size) break;  // the kernel takes no more for now
+    }
+    return true;
 }
 
 bool ClientSession::SendSome(const char* data, std::size_t size, std::size_t& sent)
@@ -383,13 +556,33 @@ void ClientSession::Close(const std::string& reason, bool flush)
             flushing_ = true;  // Drain closes it once the replies have gone
             return;
         }
+        if (!flush) {
+            // What the peer has not taken is dropped with a reset, not left to the kernel to
+            // hold for a peer that may never read it.
+            const linger reset{1, 0};
+            ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
         ClosePlain();
         Finished();
+        return;
+    }
+    if (flush && !outgoing_.Empty()) {
+        flushing_ = true;  // FeedTls closes it once the replies have gone to Qt
         return;
     }
     if (flush) tls_->disconnectFromHost();
     else tls_->abort();
     if (tls_->state() == QAbstractSocket::UnconnectedState) Finished();
+}
+
+void ClientSession::CloseNow(const std::string& reason)
+{
+    if (finished_) return;
+    // Also a connection closing once its last replies have gone to a peer that reads nothing
+    // (a refused open, say): it goes now, the rest unsent.
+    closing_ = false;
+    flushing_ = false;
+    Close(reason, false);
 }
 
 void ClientSession::Finished()

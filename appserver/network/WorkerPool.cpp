@@ -8,7 +8,9 @@
 #include <QAbstractEventDispatcher>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <new>
 #include <unordered_set>
 
 #include <unistd.h>
@@ -26,13 +28,9 @@ std::int64_t NowMs()
 
 class WorkerPool::Worker : public QObject {
 public:
-    Worker(const Settings& settings, int index, std::shared_ptr<const Admission> admission)
-        : module_([settings] { return OpenWorkerDatabase(settings); }), index_(index)
+    Worker(const Settings& settings, int index, const SessionLimits& limits)
+        : module_([settings] { return OpenWorkerDatabase(settings); }), limits_(limits), index_(index)
     {
-        limits_.maxFrameBytes = settings.maxFrameBytes;
-        limits_.callTimeoutMs = settings.callTimeoutMs;
-        limits_.idleTimeoutS = settings.idleTimeoutS;
-        limits_.admission = std::move(admission);
     }
 
     // Runs in the worker's thread: the connection is made there, where it is used.
@@ -48,13 +46,22 @@ public:
         }
     }
 
-    void Adopt(qintptr descriptor)
+    void Adopt(qintptr descriptor, const std::string& address)
     {
         if (stopping_) {
             ::close(static_cast<int>(descriptor));
+            if (limits_.gate) limits_.gate->Leave(address);
             return;
         }
-        auto* session = new ClientSession(descriptor, module_, limits_, this);
+        ClientSession* session = nullptr;
+        try {
+            session = new ClientSession(descriptor, address, module_, limits_, this);
+        } catch (const std::bad_alloc&) {
+            ::close(static_cast<int>(descriptor));
+            if (limits_.gate) limits_.gate->Leave(address);
+            LogLine("refused " + address + ": out of memory for a new connection");
+            return;
+        }
         sessions_.insert(session);
         ++connections_;
         connect(session, &QObject::destroyed, this, [this, session] {
@@ -98,14 +105,45 @@ private:
     std::atomic<std::int64_t> lastBeatMs_{NowMs()};
 };
 
-void KeepReplyMemory() { pf::KeepFreedMemory(256 * 1024 * 1024); }
-
-WorkerPool::WorkerPool(const Settings& settings, int threads, std::shared_ptr<const Admission> admission)
+void KeepReplyMemory(const MemoryBudget& budget, int threads)
 {
-    KeepReplyMemory();
+    pf::KeepFreedMemory(budget.Reserve() / static_cast<std::size_t>(std::max(1, threads) + 1));
+}
+
+namespace {
+
+// What idle_timeout_s is when not set: on an address other machines reach, a client that went
+// away without a goodbye (a machine switched off, a cable pulled) would hold its descriptor
+// for good. A screen opens its connection anew at its next call.
+constexpr int kRemoteIdleTimeoutS = 900;
+
+SessionLimits LimitsOf(const Settings& settings, std::shared_ptr<const Admission> admission,
+                       std::shared_ptr<ConnectionGate> gate)
+{
+    SessionLimits limits;
+    limits.maxFrameBytes = settings.maxFrameBytes;
+    limits.callTimeoutMs = settings.callTimeoutMs;
+    limits.idleTimeoutS = settings.idleTimeoutS >= 0 ? settings.idleTimeoutS
+                          : IsLocalOnly(settings.host) ? 0
+                                                       : kRemoteIdleTimeoutS;
+    limits.openTimeoutMs = settings.openTimeoutMs;
+    limits.admission = std::move(admission);
+    limits.gate = std::move(gate);
+    limits.budget = std::make_shared<MemoryBudget>(static_cast<std::size_t>(settings.memoryBudgetMib) << 20);
+    return limits;
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(const Settings& settings, int threads, std::shared_ptr<const Admission> admission,
+                       std::shared_ptr<ConnectionGate> gate)
+{
+    const SessionLimits limits = LimitsOf(settings, std::move(admission), std::move(gate));
+    budget_ = limits.budget;
+    KeepReplyMemory(*limits.budget, threads);
     for (int i = 0; i < threads; ++i) {
         auto thread = std::make_unique<QThread>();
-        auto worker = new Worker(settings, i + 1, admission);
+        auto worker = new Worker(settings, i + 1, limits);
         worker->moveToThread(thread.get());
         QObject::connect(thread.get(), &QThread::finished, worker, &QObject::deleteLater);
         thread->start();
@@ -121,10 +159,10 @@ WorkerPool::~WorkerPool()
     for (auto& thread : threads_) thread->wait();
 }
 
-void WorkerPool::Adopt(qintptr descriptor)
+void WorkerPool::Adopt(qintptr descriptor, const std::string& address)
 {
     Worker* worker = workers_[next_++ % workers_.size()];
-    QMetaObject::invokeMethod(worker, [worker, descriptor] { worker->Adopt(descriptor); },
+    QMetaObject::invokeMethod(worker, [worker, descriptor, address] { worker->Adopt(descriptor, address); },
                               Qt::QueuedConnection);
 }
 

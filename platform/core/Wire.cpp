@@ -317,7 +317,7 @@ std::uint32_t prefixAt(const char* at)
 
 bool FrameReader::overLimit() const
 {
-    return Buffered() >= 4 && prefixAt(buffer_.get() + offset_) > maxFrame_;
+    return Buffered() >= 4 && (cutAt_ != 0 || prefixAt(buffer_.get() + offset_) > maxFrame_);
 }
 
 void FrameReader::settle()
@@ -359,7 +359,10 @@ void FrameReader::Received(std::size_t size)
 {
     filled_ += size;
     // Once the next prefix is known to be over the limit nothing more is kept: Next reports it.
-    if (overLimit()) filled_ = offset_ + 4;
+    if (overLimit()) {
+        filled_ = offset_ + 4;
+        if (cutAt_ == 0) cutAt_ = maxFrame_;
+    }
 }
 
 void FrameReader::Feed(const char* data, std::size_t size)
@@ -379,9 +382,9 @@ std::optional<std::string_view> FrameReader::take()
 {
     if (Buffered() < 4) return std::nullopt;
     const std::uint32_t n = prefixAt(buffer_.get() + offset_);
-    if (n > maxFrame_)
+    if (n > maxFrame_ || cutAt_ != 0)
         throw WireError(cp("Quadro de ") + std::to_string(n) + cp(" bytes anunciado, acima do limite de ") +
-                        std::to_string(maxFrame_) + cp(" bytes do protocolo."));
+                        std::to_string(cutAt_ != 0 ? cutAt_ : maxFrame_) + cp(" bytes do protocolo."));
     if (Buffered() - 4 < n) return std::nullopt;
     const std::string_view payload(buffer_.get() + offset_ + 4, n);
     offset_ += 4 + std::size_t{n};

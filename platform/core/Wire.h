@@ -111,6 +111,9 @@ public:
     // The same in place: valid until the reader is used again.
     std::optional<std::string_view> NextView();
     std::size_t Buffered() const { return filled_ - offset_; }
+    // A connection may take larger frames once it is known (after its open). A frame cut short
+    // under the former limit stays refused.
+    void SetMaxFrame(std::uint32_t maxFrame) { maxFrame_ = maxFrame; }
 
 private:
     bool overLimit() const;
@@ -125,6 +128,7 @@ private:
     std::size_t capacity_ = 0;
     std::size_t filled_ = 0;  // bytes received into the buffer
     std::size_t offset_ = 0;  // where the next frame begins
+    std::uint32_t cutAt_ = 0; // the limit under which the frame at offset_ was cut; 0: none
 };
 
 }  // namespace pf::wire

@@ -1,4 +1,7 @@
 #pragma once
+#include "core/Api.h"
+#include "core/Exceptions.h"
+
 #include <string>
 
 // The one place where a failing link to the application server becomes a message for the user.
@@ -26,7 +29,18 @@ struct Where {
 // "15 segundos", "1 segundo", "0,4 segundo".
 std::string Seconds(int ms);
 
-// Throws pf::Exception with the message for that failure; detail is Windows-1252.
+// What Throw raises: the user's message, and which failure it was, for the connection to
+// decide whether an opening may be tried again.
+class PF_API LinkError : public Exception {
+public:
+    LinkError(Failure failure, std::string message) : Exception(std::move(message)), failure_(failure) {}
+    Failure failure() const { return failure_; }
+
+private:
+    Failure failure_;
+};
+
+// Throws LinkError with the message for that failure; detail is Windows-1252.
 [[noreturn]] void Throw(Failure failure, const Where& where, const std::string& detail = {});
 
 }  // namespace pf::link

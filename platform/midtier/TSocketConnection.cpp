@@ -6,7 +6,15 @@
 #include "midtier/SocketLink.h"
 #include "midtier/TlsLink.h"
 
+#include <QDeadlineTimer>
+
 namespace pf {
+namespace {
+
+// Openings dropped before their answer, tried within one call's time.
+constexpr int kOpenAttempts = 3;
+
+}  // namespace
 
 // The plain link of the loopback or the encrypted one, behind the same two operations.
 struct TSocketConnection::Link {
@@ -57,13 +65,27 @@ void TSocketConnection::Open()
     if (interrupt_->Triggered()) link::Throw(link::Failure::Cancelled, where);
     if (host_.empty() || port_ < 1 || port_ > 65535) link::Throw(link::Failure::NotConfigured, where);
     try {
-        auto opened = std::make_unique<Link>(host_, port_, callTimeoutMs_, security_, *interrupt_);
         // A secret goes only over an encrypted link.
         const std::string token = security_.tls ? security_.token : std::string();
-        const wire::Response answer = opened->Exchange(
-            wire::EncodeRequest(wire::OpenRequest{serverName_, wire::kProtocolVersion, token}), maxFrame_, where);
-        if (!answer.ok) link::Throw(link::Failure::Refused, where, answer.errorMessage);
-        link_ = std::move(opened);
+        const std::string open = wire::EncodeRequest(wire::OpenRequest{serverName_, wire::kProtocolVersion, token});
+        const QDeadlineTimer deadline(callTimeoutMs_);
+        for (int attempt = 1;; ++attempt) {
+            try {
+                auto opened = std::make_unique<Link>(host_, port_, callTimeoutMs_, security_, *interrupt_);
+                const wire::Response answer = opened->Exchange(open, maxFrame_, where);
+                if (!answer.ok) link::Throw(link::Failure::Refused, where, answer.errorMessage);
+                link_ = std::move(opened);
+                break;
+            } catch (const link::LinkError& e) {
+                // A balancer takes the connection first and then finds a server for it; when the
+                // one it chose has just died, it drops the new connection without an answer. No
+                // call has gone out yet, so the opening is tried anew on another connection, which
+                // the balancer sends elsewhere; the call under way then fails at most once.
+                if (e.failure() != link::Failure::Closed || attempt >= kOpenAttempts || deadline.hasExpired() ||
+                    interrupt_->Triggered())
+                    throw;
+            }
+        }
     } catch (const Exception&) {
         // Whatever the shut socket made of it, the user cancelled.
         if (interrupt_->Triggered()) link::Throw(link::Failure::Cancelled, where);

@@ -57,6 +57,14 @@ TEST_F(SettingsSources, DefaultsWithoutAnySource)
     EXPECT_EQ(s.maxFrameBytes, 64u * 1024 * 1024);
 }
 
+TEST_F(SettingsSources, TrustedBalancersAreAListOfAddresses)
+{
+    const std::string file = File("trusted_balancers = 10.0.0.5, 10.0.0.6,::1\n");
+    EXPECT_EQ(Parse({"--config", QString::fromStdString(file)}).settings.trustedBalancers,
+              QStringList({"10.0.0.5", "10.0.0.6", "::1"}));
+    EXPECT_TRUE(Parse({}).settings.trustedBalancers.isEmpty());
+}
+
 TEST_F(SettingsSources, CommandLineBeatsEnvironmentBeatsFile)
 {
     const QString file = QString::fromStdString(File("port=1000\nhost=127.0.0.2\nworkers=3\n"));
@@ -116,6 +124,9 @@ TEST_F(SettingsSources, WrongSettingNamesTheKeyAndWhereItCameFrom)
         {"unknown option", "", "", "", {"--prot", "1"}, {"prot"}},
         {"missing settings file", "", "", "", {"--config", "/nonexistent/appserver.ini"}, {"/nonexistent/appserver.ini"}},
         {"seed size", "", "", "", {"--seed-large", "many"}, {"--seed-large", "many"}},
+        {"open deadline of never", "", "", "", {"--open-timeout-ms", "0"}, {"open_timeout_ms", "--open-timeout-ms"}},
+        {"balancer that is no address", "DGX_APPSERVER_TRUSTED_BALANCERS", "10.0.0.1,haproxy", "", {},
+         {"trusted_balancers", "DGX_APPSERVER_TRUSTED_BALANCERS", "haproxy"}},
     };
     for (const WrongSetting& c : cases) {
         SCOPED_TRACE(c.what);

@@ -98,6 +98,20 @@ TEST_F(ClientFaults, AReplyCutShortIsToldTheCallIsNotRepeatedAndTheNextCallWorks
     EXPECT_EQ(beforeConnect, opensBefore + 1);
 }
 
+// A balancer whose chosen server has just died drops a new connection before the open is
+// answered: the opening is made again on a new connection, and the call goes out once.
+TEST_F(ClientFaults, AnOpeningDroppedBeforeItsAnswerIsMadeAgainAndTheCallGoesOutOnce)
+{
+    LoadedBranch();
+    net.Close();
+    port = proxy_->Port();
+    proxy_->CutNextReplyAfter(0);
+    EXPECT_TRUE(Load(branch, "getVd_Filial", {pf::Variant("0008")}).loaded);
+    EXPECT_EQ(branch.Value("CDFILIAL"), "0008");
+    EXPECT_EQ(proxy_->Connections(), 2);
+    EXPECT_EQ(proxy_->Calls("getVd_Filial"), 1);
+}
+
 // Resumes a stopped server whatever the test's end.
 struct Resumer {
     dgx::test::ServerProcess& server;

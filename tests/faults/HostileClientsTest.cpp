@@ -123,7 +123,10 @@ TEST_F(HostileClients, AServerOutOfDescriptorsServesAgainOnceConnectionsGo)
     } catch (const std::exception& e) {
         const std::string log = server.Log();
         ADD_FAILURE() << e.what() << "; the server's log ends:\n" << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
-    }
+    }    // The failed accepts are told, counted, in one line per interval rather than one each.
+    const std::string log = server.Log();
+    EXPECT_NE(log.find("cannot accept connections: "), std::string::npos) << log;
+    EXPECT_NE(log.find("(EMFILE; this process may open 256 files"), std::string::npos) << log;
 }
 
 // Clients that reset their connection before the server has taken it over leave nothing open.

@@ -1,0 +1,369 @@
+// A good client's call times against one real server on an address other machines reach, with
+// no attack and then under each of three: 1,000 silent TLS peers without a token, 64 peers with
+// a token sending unfinished 60 MiB requests, 30 peers with a token asking again and again for
+// the 100,000-client list and never reading it. Prints the 99th percentile of each phase against
+// the one without attack measured in the same run, the server's peak anonymous resident memory
+// against its budget, and whether it is still running. bench/hostile/run starts the server.
+#include "LoadStats.h"
+
+#include "core/Cp1252.h"
+#include "core/Exceptions.h"
+#include "core/Wire.h"
+#include "midtier/TSocketConnection.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    std::string host;
+    int port = 0;
+    std::string caFile;
+    std::string token;
+    long pid = 0;
+    int budgetMib = 512;
+    int seconds = 10;
+    int silentPeers = 1000;
+    int framePeers = 64;
+    int pipelinePeers = 30;
+};
+
+std::string Arg(int argc, char** argv, const char* name, const char* fallback = nullptr)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == name) return argv[i + 1];
+    if (fallback) return fallback;
+    throw std::runtime_error(std::string("bench_hostile: ") + name + " is missing (see --help)");
+}
+
+long RssAnonKiB(long pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("RssAnon:", 0) == 0) return std::stol(line.substr(8));
+    return -1;
+}
+
+bool Alive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0; }
+
+QSslConfiguration TlsConfig(const Options& o)
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setCaCertificates(QSslCertificate::fromPath(QString::fromStdString(o.caFile)));
+    return config;
+}
+
+std::string OpenFrame(const std::string& token)
+{
+    return pf::wire::Frame(pf::wire::EncodeRequest(
+        pf::wire::OpenRequest{"DGX51200.rdmDevolucao", pf::wire::kProtocolVersion, token}));
+}
+
+// Silent TLS peers, each from an address of its own (127.1.x.y), that finish the handshake and
+// then say nothing; one the server closes comes back at once. One thread, one event loop.
+class SilentCrowd : public QObject {
+public:
+    SilentCrowd(const Options& o, int size) : options_(o), size_(size) {}
+    void Start()
+    {
+        for (int i = 0; i < size_; ++i) Connect(i);
+    }
+    std::atomic<long> reconnects{0};
+
+private:
+    void Connect(int i)
+    {
+        auto* s = new QSslSocket(this);
+        s->setSslConfiguration(TlsConfig(options_));
+        s->setPeerVerifyName(QString::fromStdString(options_.host));
+        s->bind(QHostAddress(QStringLiteral("127.1.%1.%2").arg(i / 250).arg(i % 250 + 1)), 0);
+        // Closed, refused or reset: the peer comes back once, whichever signal says it first.
+        auto gone = std::make_shared<bool>(false);
+        const auto back = [this, s, i, gone] {
+            if (*gone) return;
+            *gone = true;
+            s->deleteLater();
+            ++reconnects;
+            QTimer::singleShot(20, this, [this, i] { Connect(i); });
+        };
+        connect(s, &QAbstractSocket::disconnected, this, back);
+        connect(s, &QAbstractSocket::errorOccurred, this, [s, back](QAbstractSocket::SocketError) {
+            if (s->state() == QAbstractSocket::UnconnectedState) back();
+        });
+        s->connectToHostEncrypted(QString::fromStdString(options_.host), static_cast<quint16>(options_.port));
+    }
+    Options options_;
+    int size_;
+};
+
+// A peer with a token on a blocking TLS socket of its own thread; comes back when closed.
+class TokenPeer {
+public:
+    explicit TokenPeer(const Options& o) : options_(o) {}
+    // Opens; false when the server would not (then try later).
+    bool Open(QSslSocket& s)
+    {
+        s.setSslConfiguration(TlsConfig(options_));
+        s.setPeerVerifyName(QString::fromStdString(options_.host));
+        s.connectToHostEncrypted(QString::fromStdString(options_.host), static_cast<quint16>(options_.port));
+        if (!s.waitForEncrypted(10000)) return false;
+        const std::string open = OpenFrame(options_.token);
+        s.write(open.data(), static_cast<qint64>(open.size()));
+        if (!s.waitForBytesWritten(5000)) return false;
+        while (s.bytesAvailable() < 4)
+            if (!s.waitForReadyRead(5000)) return false;
+        s.readAll();
+        return true;
+    }
+    // Writes all of bytes unless the server stops reading for good or stop comes; at most
+    // bytesPerSecond when given.
+    static bool WriteAll(QSslSocket& s, const std::string& bytes, const std::atomic<bool>& stop,
+                         double bytesPerSecond = 0)
+    {
+        constexpr std::size_t kStep = 256 * 1024;
+        const auto begun = Clock::now();
+        for (std::size_t at = 0; at < bytes.size() && !stop; at += kStep) {
+            if (bytesPerSecond > 0)
+                std::this_thread::sleep_until(begun + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(at / bytesPerSecond)));
+            s.write(bytes.data() + at, static_cast<qint64>(std::min(kStep, bytes.size() - at)));
+            while (s.bytesToWrite() > 0 && !stop) {
+                if (s.state() != QAbstractSocket::ConnectedState) return false;
+                s.waitForBytesWritten(200);
+            }
+        }
+        return s.state() == QAbstractSocket::ConnectedState;
+    }
+    static void Hold(QSslSocket& s, const std::atomic<bool>& stop)
+    {
+        while (!stop && s.state() == QAbstractSocket::ConnectedState) {
+            s.waitForReadyRead(200);
+            if (s.bytesAvailable() > (64 << 20)) s.readAll();  // never happens to a peer that reads nothing
+        }
+    }
+
+private:
+    Options options_;
+};
+
+std::string Prefix(std::uint32_t n)
+{
+    return {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n)};
+}
+
+struct Attack {
+    std::atomic<bool> stop{false};
+    std::atomic<long> opened{0};
+    std::vector<std::thread> threads;
+    std::unique_ptr<QThread> loop;
+    ~Attack() { End(); }
+    void End()
+    {
+        stop = true;
+        for (auto& t : threads) t.join();
+        threads.clear();
+        if (loop) {
+            loop->quit();
+            loop->wait();
+            loop.reset();
+        }
+    }
+};
+
+void UnfinishedFrames(const Options& o, Attack& a)
+{
+    static const std::string frame = Prefix(60u << 20) + std::string((60u << 20) - 4096, '\x90');
+    for (int i = 0; i < o.framePeers; ++i)
+        a.threads.emplace_back([&o, &a] {
+            TokenPeer peer(o);
+            while (!a.stop) {
+                QSslSocket s;
+                if (peer.Open(s)) {
+                    ++a.opened;
+                    // As fast as a 10 Gbit/s link carries the 64 together (16 MiB/s each): on one
+                    // machine, peers writing flat out would measure the machine's cores, not the server.
+                    if (TokenPeer::WriteAll(s, frame, a.stop, 16.0 * 1024 * 1024)) TokenPeer::Hold(s, a.stop);
+                }
+                for (int w = 0; w < 5 && !a.stop; ++w) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        });
+}
+
+void UnreadLists(const Options& o, Attack& a)
+{
+    static const std::string burst = [] {
+        const std::string one = pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::CallRequest{"GetCliePesq", {}}));
+        std::string all;
+        for (int i = 0; i < 2000; ++i) all += one;
+        return all;
+    }();
+    for (int i = 0; i < o.pipelinePeers; ++i)
+        a.threads.emplace_back([&o, &a] {
+            TokenPeer peer(o);
+            while (!a.stop) {
+                QSslSocket s;
+                s.setReadBufferSize(64 * 1024);  // reads nothing beyond what fits here
+                if (peer.Open(s)) {
+                    ++a.opened;
+                    if (TokenPeer::WriteAll(s, burst, a.stop)) TokenPeer::Hold(s, a.stop);
+                }
+                for (int w = 0; w < 5 && !a.stop; ++w) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        });
+}
+
+void SilentPeers(const Options& o, Attack& a, std::atomic<long>*& reconnects)
+{
+    a.loop = std::make_unique<QThread>();
+    auto* crowd = new SilentCrowd(o, o.silentPeers);
+    crowd->moveToThread(a.loop.get());
+    QObject::connect(a.loop.get(), &QThread::finished, crowd, &QObject::deleteLater);
+    a.loop->start();
+    reconnects = &crowd->reconnects;
+    QMetaObject::invokeMethod(crowd, [crowd] { crowd->Start(); }, Qt::QueuedConnection);
+}
+
+struct Phase {
+    std::string name;
+    std::vector<double> ms;
+    long failed = 0;
+    long peakAnonKiB = 0;
+    bool alive = true;
+    std::string note;
+};
+
+// The good client: a screen's connection, kept open, calling the branch lookup over and over.
+void Measure(const Options& o, pf::TSocketConnection& good, Phase& p)
+{
+    std::atomic<bool> done{false};
+    std::thread sampler([&] {
+        while (!done) {
+            p.peakAnonKiB = std::max(p.peakAnonKiB, RssAnonKiB(o.pid));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    const auto end = Clock::now() + std::chrono::seconds(o.seconds);
+    int i = 0;
+    while (Clock::now() < end && Alive(o.pid)) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%04d", 1 + i++ % 12);
+        const auto t0 = Clock::now();
+        try {
+            good.AppServer().Call("getVd_Filial", {pf::Variant(std::string(code))});
+            p.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        } catch (const pf::Exception& e) {
+            if (p.failed++ == 0) p.note = pf::toUtf8(e.message());
+        }
+    }
+    done = true;
+    sampler.join();
+    p.alive = Alive(o.pid);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help") {
+            std::puts("bench_hostile --host H --port P --ca-file CA --token T --server-pid PID [--budget-mib 512]\n"
+                      "             [--seconds 10] [--silent 1000] [--frames 64] [--pipelines 30]\n"
+                      "A good TLS client's call times with no attack, then under silent TLS peers without a\n"
+                      "token, peers sending unfinished 60 MiB requests, and peers asking for the 100,000-client\n"
+                      "list without reading it; the server's peak RssAnon against its budget + 64 MiB.\n"
+                      "bench/hostile/run seeds and starts the server and runs this.");
+            return 0;
+        }
+    QCoreApplication app(argc, argv);
+    Options o;
+    try {
+        o.host = Arg(argc, argv, "--host");
+        o.port = std::stoi(Arg(argc, argv, "--port"));
+        o.caFile = Arg(argc, argv, "--ca-file");
+        o.token = Arg(argc, argv, "--token");
+        o.pid = std::stol(Arg(argc, argv, "--server-pid"));
+        o.budgetMib = std::stoi(Arg(argc, argv, "--budget-mib", "512"));
+        o.seconds = std::stoi(Arg(argc, argv, "--seconds", "10"));
+        o.silentPeers = std::stoi(Arg(argc, argv, "--silent", "1000"));
+        o.framePeers = std::stoi(Arg(argc, argv, "--frames", "64"));
+        o.pipelinePeers = std::stoi(Arg(argc, argv, "--pipelines", "30"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    pf::TSocketConnection good;
+    good.SetServerName("DGX51200.rdmDevolucao");
+    good.SetHost(o.host);
+    good.SetPort(o.port);
+    good.SetCallTimeoutMs(15000);
+    good.SetSecurity({true, o.caFile, o.token});
+    try {
+        good.Open();
+    } catch (const pf::Exception& e) {
+        std::fprintf(stderr, "bench_hostile: the good client cannot open: %s\n", pf::toUtf8(e.message()).c_str());
+        return 1;
+    }
+
+    std::vector<Phase> phases;
+    const auto run = [&](const std::string& name, auto start) {
+        Attack attack;
+        std::atomic<long>* reconnects = nullptr;
+        start(attack, reconnects);
+        std::this_thread::sleep_for(std::chrono::seconds(3));  // the attack in full swing first
+        Phase p{name};
+        Measure(o, good, p);
+        if (reconnects) p.note += (p.note.empty() ? "" : "; ") + std::to_string(reconnects->load()) + " silent peers closed and back";
+        if (attack.opened) p.note += (p.note.empty() ? "" : "; ") + std::to_string(attack.opened.load()) + " attacking connections opened";
+        attack.End();
+        std::fprintf(stderr, "  %s done\n", name.c_str());
+        phases.push_back(std::move(p));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    };
+    run("no attack", [](Attack&, std::atomic<long>*&) {});
+    run(std::to_string(o.silentPeers) + " silent TLS peers, no token",
+        [&](Attack& a, std::atomic<long>*& r) { SilentPeers(o, a, r); });
+    run(std::to_string(o.framePeers) + " peers, unfinished 60 MiB requests",
+        [&](Attack& a, std::atomic<long>*&) { UnfinishedFrames(o, a); });
+    run(std::to_string(o.pipelinePeers) + " peers, unread 100,000-client lists",
+        [&](Attack& a, std::atomic<long>*&) { UnreadLists(o, a); });
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long afterKiB = RssAnonKiB(o.pid);
+
+    const double base = load::Percentile(phases[0].ms, 0.99);
+    const long limitMib = o.budgetMib + 64;
+    std::printf("%-42s %7s %8s %8s %10s %7s %12s %6s\n", "phase", "calls", "p50 ms", "p99 ms", "p99/base",
+                "failed", "RssAnon MiB", "alive");
+    bool met = true;
+    for (const Phase& p : phases) {
+        const double p99 = load::Percentile(p.ms, 0.99);
+        const long anonMib = p.peakAnonKiB / 1024;
+        std::printf("%-42s %7zu %8.2f %8.2f %9.2fx %7ld %12ld %6s\n", p.name.c_str(), p.ms.size(),
+                    load::Percentile(p.ms, 0.5), p99, base > 0 ? p99 / base : 0.0, p.failed, anonMib,
+                    p.alive ? "yes" : "NO");
+        if (!p.note.empty()) std::printf("    %s\n", p.note.c_str());
+        met = met && p.alive && p.failed == 0 && p99 <= 5 * base && anonMib <= limitMib;
+    }
+    std::printf("RssAnon 3 s after the last attack: %ld MiB; targets: p99 <= 5x the no-attack p99, RssAnon <= "
+                "%ld MiB (budget %d + 64), no failed call, no exit: %s\n",
+                afterKiB / 1024, limitMib, o.budgetMib, met ? "met" : "NOT met");
+    return met ? 0 : 3;
+}
