@@ -57,7 +57,7 @@ int Serve(const Settings& settings, const ServingPlan& plan)
                                                  settings.maxUnopenedPerPeer, settings.trustedBalancers);
     WorkerPool pool(settings, threads, plan.admission, gate);
     Listener listener(pool, gate);
-    if (!listener.listen(plan.address, static_cast<quint16>(settings.port))) {
+    if (!listener.Listen(plan.address, static_cast<quint16>(settings.port))) {
         LogLine("cannot listen on " + settings.host.toStdString() + ":" + std::to_string(settings.port) +
                 ": " + listener.errorString().toStdString() + " (settings host and port)");
         return 2;

@@ -25,7 +25,7 @@ std::string Seconds(qint64 ms) { return std::to_string(ms / 1000) + "." + std::t
 int StopDeadlineMs(const Settings& settings) { return settings.callTimeoutMs + kStopMarginMs; }
 int HungAfterMs(const Settings& settings) { return settings.callTimeoutMs + kHungMarginMs; }
 
-int RunServiceLoop(const Settings& settings, WorkerPool& pool, QTcpServer& listener, const std::string& address)
+int RunServiceLoop(const Settings& settings, WorkerPool& pool, Listener& listener, const std::string& address)
 {
     QTimer stopPoll;
     QElapsedTimer stopping;
@@ -48,7 +48,7 @@ int RunServiceLoop(const Settings& settings, WorkerPool& pool, QTcpServer& liste
         LogLine(std::string(signal) + ": stopping; no new connections, the replies under way are finished first "
                 "(at most " + Seconds(StopDeadlineMs(settings)) + ")");
         NotifyStopping("stopping: finishing the replies under way");
-        listener.close();
+        listener.Stop();
         pool.Stop();
         stopping.start();
         stopPoll.start(kStopPollMs);

@@ -1,8 +1,8 @@
 #pragma once
+#include "network/Listener.h"
 #include "network/WorkerPool.h"
 #include "Settings.h"
 
-#include <QTcpServer>
 
 #include <string>
 
@@ -12,7 +12,7 @@ namespace appserver {
 // and, while no worker is hung, that it is alive; on SIGTERM or SIGINT takes no more connections,
 // lets the workers finish the replies under way and returns 0 (1 when they did not finish within
 // StopDeadline, or a second signal came).
-int RunServiceLoop(const Settings& settings, WorkerPool& pool, QTcpServer& listener, const std::string& address);
+int RunServiceLoop(const Settings& settings, WorkerPool& pool, Listener& listener, const std::string& address);
 
 // How long a stop waits for the replies under way: a call's database work is bounded by the call
 // timeout, its reply then goes out at the network's pace. The unit's TimeoutStopSec exceeds it.

@@ -23,6 +23,9 @@ std::string AddressOf(int fd)
 
 // Retries an accept that failed for want of descriptors this much later, not in a busy loop.
 constexpr int kResumeAfterMs = 100;
+// Accepts per turn of the event loop: a flood of connections still leaves the timers (the
+// deadlines, the log's flush) their turn; the socket, still readable, brings the loop back.
+constexpr int kAcceptsPerTurn = 256;
 
 }  // namespace
 
@@ -39,13 +42,47 @@ Listener::Listener(WorkerPool& pool, std::shared_ptr<ConnectionGate> gate) : poo
     returnMemory_.start();
     resume_.setSingleShot(true);
     resume_.setInterval(kResumeAfterMs);
-    connect(&resume_, &QTimer::timeout, this, [this] { resumeAccepting(); });
-    connect(this, &QTcpServer::acceptError, this, [this] { AcceptFailed(); });
+    connect(&resume_, &QTimer::timeout, this, [this] {
+        if (!incoming_) return;
+        incoming_->setEnabled(true);
+        AcceptAll();  // what queued meanwhile raises no new notification of its own
+    });
 }
 
-void Listener::incomingConnection(qintptr descriptor)
+bool Listener::Listen(const QHostAddress& address, quint16 port)
 {
-    const int fd = static_cast<int>(descriptor);
+    if (!listen(address, port)) return false;
+    pauseAccepting();  // QTcpServer's own accepting stays off for good
+    incoming_ = std::make_unique<QSocketNotifier>(socketDescriptor(), QSocketNotifier::Read);
+    connect(incoming_.get(), &QSocketNotifier::activated, this, [this] { AcceptAll(); });
+    return true;
+}
+
+void Listener::Stop()
+{
+    resume_.stop();
+    incoming_.reset();  // before the descriptor it watches is closed and perhaps reused
+    close();
+}
+
+void Listener::AcceptAll()
+{
+    for (int n = 0; n < kAcceptsPerTurn; ++n) {
+        const int fd = ::accept4(static_cast<int>(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            Take(fd);
+            continue;
+        }
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED || error == EPROTO) continue;  // that peer only
+        if (error != EAGAIN && error != EWOULDBLOCK) AcceptFailed(error);
+        return;
+    }
+}
+
+void Listener::Take(int fd)
+{
+    const qintptr descriptor = fd;
     const std::string address = AddressOf(fd);
     switch (gate_->Enter(address)) {
     case ConnectionGate::Verdict::Enter:
@@ -64,17 +101,10 @@ void Listener::incomingConnection(qintptr descriptor)
     }
 }
 
-void Listener::AcceptFailed()
+void Listener::AcceptFailed(int error)
 {
-    int error = errno;
-    pauseAccepting();
-    // Whether descriptors ran out, asked again should errno have changed on Qt's way here.
-    if (error != EMFILE && error != ENFILE) {
-        const int probe = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (probe >= 0) ::close(probe);
-        else if (errno == EMFILE || errno == ENFILE) error = errno;
-    }
-    std::string why = errorString().toStdString();
+    incoming_->setEnabled(false);
+    std::string why = std::strerror(error);
     if (error == EMFILE || error == ENFILE) {
         rlimit limit{};
         getrlimit(RLIMIT_NOFILE, &limit);

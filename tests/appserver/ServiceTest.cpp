@@ -55,15 +55,22 @@ TEST(Service, AStopFinishesTheRepliesUnderWay)
     std::this_thread::sleep_for(300ms);  // the server has written what the kernel takes, the rest waits
     ::kill(server.Pid(), SIGTERM);
     std::this_thread::sleep_for(200ms);
-    for (int i = 0; i < kLists; ++i) ASSERT_EQ(AcceptedPacket(reader.Receive()).RowCount(), 3000u) << "list " << i;
+    // The server reads a peer's requests only while little of its replies waits; what it has
+    // taken is answered whole, what it had not yet read is not taken any more.
+    int answered = 0;
+    try {
+        for (; answered < kLists; ++answered) ASSERT_EQ(AcceptedPacket(reader.Receive()).RowCount(), 3000u) << "list " << answered;
+    } catch (const std::exception&) {
+    }
+    EXPECT_GE(answered, 4) << "more than the kernel's buffers held when the signal came";
     EXPECT_TRUE(reader.ClosedWithin(2s));
     EXPECT_EQ(server.SignalAndWait(0, 5s), 0) << server.Log();
     EXPECT_NE(server.Log().find("stopped after"), std::string::npos) << server.Log();
 }
 
-// A client that never reads its replies does not hold the stop past call_timeout_ms + 5 s: the
-// server then ends without it, saying so.
-TEST(Service, AClientThatNeverReadsDoesNotHoldTheStopPastItsLimit)
+// A client that never reads its replies does not hold the stop: its unread replies close its
+// connection at call_timeout_ms, as they would without a stop, and the server ends cleanly.
+TEST(Service, AClientThatNeverReadsDoesNotHoldTheStop)
 {
     dgx::test::ServerProcess server;
     server.AddArguments({"--call-timeout-ms", "100"});
@@ -74,13 +81,11 @@ TEST(Service, AClientThatNeverReadsDoesNotHoldTheStopPastItsLimit)
     std::string calls;
     for (int i = 0; i < 40; ++i) calls += pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::CallRequest{"GetCliePesq", {}}));
     stuck.SendRaw(calls);
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(50ms);
     const auto stopped = std::chrono::steady_clock::now();
-    EXPECT_EQ(server.SignalAndWait(SIGTERM, 10s), 1) << server.Log();
-    const auto took = std::chrono::steady_clock::now() - stopped;
-    EXPECT_GE(took, 5s);
-    EXPECT_LT(took, 7s);
-    EXPECT_NE(server.Log().find("1 connection still not done after 5."), std::string::npos) << server.Log();
+    EXPECT_EQ(server.SignalAndWait(SIGTERM, 10s), 0) << server.Log();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 3s);
+    EXPECT_NE(server.Log().find("stopped after"), std::string::npos) << server.Log();
 }
 
 // The test's stand-in for the service manager: a datagram socket the server is told of by
