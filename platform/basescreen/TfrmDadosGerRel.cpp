@@ -159,7 +159,13 @@ void TfrmDadosGerRel::reloadDefinition()
     // Looked for anew: the user may have chosen another layout in a button's menu, and the
     // editor may have saved the user's own definition since.
     const std::string code = lblCodRel->Caption();
-    if (const std::optional<std::string> copy = ChosenReportCopy(code)) {
+    if (previewTarget_ && !previewTarget_->LayoutPath().empty()) {
+        rpddPadrao->SetDefinition(LoadReportCopy(previewTarget_->LayoutPath(), code));
+        reportPath_ = previewTarget_->LayoutPath();
+        return;
+    }
+    const std::optional<std::string> copy = previewTarget_ ? std::nullopt : ChosenReportCopy(code);
+    if (copy) {
         rpddPadrao->SetDefinition(LoadReportCopy(*copy, code));
         reportPath_ = *copy;
         return;
@@ -173,6 +179,7 @@ void TfrmDadosGerRel::reloadDefinition()
 void TfrmDadosGerRel::runReportAction(ReportAction action)
 {
     lblAviso->SetCaption("");
+    if (previewTarget_) previewTarget_->Starting();
     reloadDefinition();
     TParams params;
     try {
@@ -193,6 +200,11 @@ void TfrmDadosGerRel::runReportAction(ReportAction action)
         ReportDocument document(def, data, header, printer.pageLayout());
         switch (action) {
         case ReportAction::Preview: {
+            if (previewTarget_) {
+                previewTarget_->Take(document, progress);
+                progress.Close();
+                return;
+            }
             LayOutReport(document, progress, false, cp("Visualização cancelada."));
             progress.Close();
             ReportPreview preview(document, this);

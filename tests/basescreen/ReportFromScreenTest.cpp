@@ -2,6 +2,7 @@
 // server: what the printed PDF says is read back with pdftotext and checked against the
 // test's own query on the server's database.
 #include "ProgressWatch.h"
+#include "PdfText.h"
 #include "ScreenFixture.h"
 #include "TestDatabase.h"
 #include "XlsxReader.h"
@@ -38,18 +39,7 @@ namespace {
 
 using dgx::test::ScreenTest;
 using Cli_dgx51200::TfrmDevGerRel;
-
-// pdftotext's reading of a PDF, UTF-8.
-std::string PdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed on " << path.toStdString() << ": " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return p.readAllStandardOutput().toStdString();
-}
+using dgx::test::PdfText;
 
 int Occurrences(const std::string& text, const std::string& word)
 {
