@@ -1,5 +1,6 @@
 #include "basescreen/TfrmDadosGerRel.h"
 
+#include "basescreen/CriteriaFile.h"
 #include "basescreen/PrinterSettings.h"
 #include "basescreen/ReportCopy.h"
 #include "basescreen/ReportCriteriaText.h"
@@ -22,6 +23,7 @@
 #include "core/Text.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QPrinter>
 
 #include <initializer_list>
@@ -176,6 +178,14 @@ void TfrmDadosGerRel::reloadDefinition()
     reportPath_ = *found;
 }
 
+std::string TfrmDadosGerRel::layoutName() const
+{
+    const std::string code = lblCodRel->Caption();
+    const std::string file = fromQStringLossy(QFileInfo(toQString(reportPath_)).fileName());
+    if (!IsReportCopyName(file, code)) return {};
+    return toUtf8(file.substr(code.size() + 1, file.size() - code.size() - 1 - std::string(".json").size()));
+}
+
 void TfrmDadosGerRel::runReportAction(ReportAction action)
 {
     lblAviso->SetCaption("");
@@ -208,6 +218,10 @@ void TfrmDadosGerRel::runReportAction(ReportAction action)
             LayOutReport(document, progress, false, cp("Visualização cancelada."));
             progress.Close();
             ReportPreview preview(document, this);
+            if (!criteriaFields_.empty())
+                preview.OfferSaveCriteria([this, &preview] {
+                    return SaveCriteriaFile(&preview, *this, criteriaFields_, lblCodRel->Caption(), layoutName());
+                });
             RunReportWindow(preview);
             return;
         }

@@ -88,6 +88,9 @@ private:
     void reloadDefinition();
     enum class ReportAction { Preview, Print, Edit };
     void runReportAction(ReportAction action);
+    // The name of the saved copy in use as the batch run's --layout takes it (UTF-8); empty
+    // for the report's definition.
+    std::string layoutName() const;
 
     std::string reportPath_;
     ReportPreviewTarget* previewTarget_ = nullptr;
