@@ -31,6 +31,7 @@ namespace {
 
 const QString kHost = QStringLiteral(DGX_BINDIR "/dgx-host");
 const QString kReports = QStringLiteral(DGX_DATADIR "/dgx51200/reports");
+const QString kUserUnits = QStringLiteral(DGX_USER_UNITDIR);
 
 // A row as the test compares it: department, client, budget, quantity, value with two decimals.
 using Rows = std::vector<std::string>;
@@ -369,6 +370,52 @@ TEST_F(BatchRun, NoCommandLineAborts)
         EXPECT_TRUE(run.err.contains("--export") && run.err.contains("xvfb-run")) << run.err.toStdString();
         EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
     }
+}
+
+// The packaged monthly run: the timer and its service pass systemd's own check, and the
+// service's commands, run as the user manager would run them, write last month's report.
+TEST_F(BatchRun, MonthlyTimerIsValidAndItsServiceWritesLastMonth)
+{
+    QTemporaryDir units;
+    QString service;
+    for (const QString name : {"dgx51200-report.service", "dgx51200-report.timer"}) {
+        QFile in(tree_->Path(kUserUnits + "/" + name));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << in.fileName().toStdString();
+        // The programs it names are those of the scratch root.
+        QString text = QString::fromUtf8(in.readAll()).replace("=" + kHost, "=" + tree_->Path(kHost));
+        if (name.endsWith(".service")) service = text;
+        QFile out(units.filePath(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    QProcessEnvironment env = Environment("2024-07-10");
+    const ProgramRun verify = RunProgram("systemd-analyze", {"verify", "--user", units.filePath("dgx51200-report.timer"),
+                                                             units.filePath("dgx51200-report.service")}, env);
+    EXPECT_EQ(verify.exitCode, 0) << verify.All().toStdString();
+    EXPECT_TRUE(verify.err.isEmpty()) << verify.err.toStdString();
+    EXPECT_TRUE(service.contains("Type=oneshot"));
+
+    // The user's criteria file, as "Salvar critérios..." writes it; the server and the report
+    // folder, which a user's client.ini would give.
+    const QString config = home_.path() + "/.config";
+    QDir().mkpath(config + "/dgx51200");
+    {
+        QFile ini(config + "/dgx51200/criteria.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[criteria]\nbranch=\"0001\"\ndate-from=\"01/01/2020\"\n");
+    }
+    env.insert("DGX_SERVER_PORT", QString::number(server_->Port()));
+    env.insert("DGX_REPORT_DIR", tree_->Path(kReports));
+    for (const QString& line : service.split(u'\n')) {
+        if (!line.startsWith("ExecStartPre=") && !line.startsWith("ExecStart=")) continue;
+        QStringList words = line.mid(line.indexOf(u'=') + 1).replace("%h", home_.path()).replace("%E", config).split(u' ');
+        const QString program = words.takeFirst();
+        const ProgramRun run = RunProgram(program, words, env);
+        ASSERT_EQ(run.exitCode, 0) << line.toStdString() << "\n" << run.All().toStdString();
+    }
+    const QString written = home_.path() + "/Relatorios/DGX512-mes-passado.xlsx";
+    EXPECT_EQ(XlsxRows(written),
+              Expected("CDFILIAL = '0001' AND DTENTRSAID BETWEEN '2024-06-01' AND '2024-06-30'", {}));
 }
 
 }  // namespace
