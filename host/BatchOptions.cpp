@@ -186,7 +186,8 @@ QString BatchHelpText()
     return QString::fromUtf8(
                "\nExecução sem tela (--export): a tela abre sem janela, recebe os critérios como se fossem\n"
                "digitados, faz as mesmas verificações e grava o arquivo em vez de mostrar a visualização.\n"
-               "Datas relativas, contadas no dia da execução: %1.\n"
+               "Datas relativas, contadas no dia da execução:\n  %1.\n"
+               "(DGX_TODAY=aaaa-mm-dd põe outro dia no lugar de hoje; serve só aos testes.)\n"
                "Códigos de cliente e departamento: como na lista da tela (como dados, ou com zeros à\n"
                "esquerda: 1962 acha 00001962); um código que a lista não tem é recusado.\n"
                "Saída: 0 arquivo gravado (uma linha na saída padrão: arquivo, linhas e, no PDF, páginas);\n"

@@ -139,11 +139,11 @@ int Run(int argc, char** argv)
                 return kUsage;
             }
         }
-        if (!batch && !HasDisplay(arguments)) {
-            fail("não há display para abrir a tela (DISPLAY e WAYLAND_DISPLAY vazias). Para gravar o relatório "
-                 "sem tela use --export ARQUIVO (veja --help); para abrir a tela numa tela virtual, "
-                 "xvfb-run -a dgx-host ...");
-            return kUsage;
+        if (!batch) {
+            if (const std::string problem = WindowSystemProblem(arguments); !problem.empty()) {
+                fail(problem);
+                return kUsage;
+            }
         }
     }
 
@@ -163,7 +163,10 @@ int Run(int argc, char** argv)
     }
     // A screen fetches its lists and reports again and again; what a fetch frees serves the next.
     pf::KeepFreedMemory(pf::kClientKeptFreedBytes);
-    QApplication app(argc, argv);
+    // A batch run's platform is its own: a -platform given would take its place.
+    std::vector<char*> batchArgv = ArgvWithoutWindowSystemOptions(argc, argv);
+    int batchArgc = static_cast<int>(batchArgv.size()) - 1;
+    QApplication app(batch ? batchArgc : argc, batch ? batchArgv.data() : argv);
     nameApplication();
 
     ApplySettingsOptions(parser);

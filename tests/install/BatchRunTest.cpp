@@ -363,13 +363,30 @@ TEST_F(BatchRun, NoCommandLineAborts)
         EXPECT_EQ(run.exitCode, 2) << c.what << ": " << run.All().toStdString();
         EXPECT_EQ(run.err, c.message) << c.what;
     }
-    // Without a display the screen cannot open: the way to a report without one is named.
-    for (const QStringList& arguments : {QStringList{}, QStringList{"123"}}) {
-        const ProgramRun run = RunProgram(tree_->Path(kHost), arguments, Environment());
-        EXPECT_EQ(run.exitCode, 2) << run.All().toStdString();
-        EXPECT_TRUE(run.err.contains("--export") && run.err.contains("xvfb-run")) << run.err.toStdString();
+    // Without a display, or with a platform that is not there, the screen cannot open: the way
+    // to a report without one is named.
+    const struct {
+        QStringList arguments;
+        const char* platform;
+        const char* said;
+    } windowless[] = {
+        {{}, "", "xvfb-run"},
+        {{"123"}, "", "xvfb-run"},
+        {{"-platform", "xcb", "123"}, "", "xvfb-run"},
+        {{}, "xcb", "xvfb-run"},
+        {{"-platform", "nenhuma"}, "", "'nenhuma'"},
+    };
+    for (const auto& c : windowless) {
+        QProcessEnvironment env = Environment();
+        if (*c.platform) env.insert("QT_QPA_PLATFORM", c.platform);
+        const ProgramRun run = RunProgram(tree_->Path(kHost), c.arguments, env);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments.join(u' ').toStdString() << ": " << run.All().toStdString();
+        EXPECT_TRUE(run.err.contains("--export") && run.err.contains(c.said)) << run.err.toStdString();
         EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
     }
+    // A batch run starts the platform it needs whatever the command line asks for.
+    const ProgramRun batch = Host({"-platform", "xcb", "--export", Out("any.csv")});
+    EXPECT_EQ(batch.exitCode, 0) << batch.All().toStdString();
 }
 
 // The packaged monthly run: the timer and its service pass systemd's own check, and the
