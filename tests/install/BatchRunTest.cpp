@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -296,6 +298,31 @@ TEST_F(BatchRun, RefusedCriteriaExitTwoWithTheScreensMessage)
         {{"--layout", "Inexistente"}, "--layout: não há cópia salva DGX512_Inexistente.json; não há cópias salvas."},
     };
     const QString path = Out("refused.xlsx");
+    // What a file or the test's variable says wrong is named with where it came from.
+    const QString wrongKey = files.filePath("wrong.ini");
+    {
+        QFile ini(wrongKey);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[criteria]\nfilial=0001\n");
+    }
+    const struct {
+        QStringList arguments;
+        QString today;
+        QString said;
+    } usage[] = {
+        {{"--criteria", wrongKey}, {},
+         QFileInfo(wrongKey).absoluteFilePath() + ": [criteria] filial: chave desconhecida; as chaves são branch, "
+                                                  "budget-from, budget-to, date-from, date-to, clients, departments."},
+        {{"--criteria", files.filePath("absent.ini")}, {},
+         "--criteria: o arquivo '" + files.filePath("absent.ini") + "' não existe ou não pode ser lido."},
+        {{"--date-from", "hoje"}, "ontem", "DGX_TODAY = 'ontem' não é uma data aaaa-mm-dd"},
+    };
+    for (const auto& c : usage) {
+        const ProgramRun run = Host(QStringList{"--export", path} << c.arguments, c.today);
+        EXPECT_EQ(run.exitCode, 2) << run.All().toStdString();
+        EXPECT_TRUE(run.err.startsWith("dgx-host: " + c.said)) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path));
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
         const ProgramRun run = Host(QStringList{"--export", path} << c.arguments);
@@ -305,6 +332,42 @@ TEST_F(BatchRun, RefusedCriteriaExitTwoWithTheScreensMessage)
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
         EXPECT_FALSE(QFile::exists(path));
     }
+}
+
+// --layout runs a copy saved with "Salvar como", found by the name after DGX512_ in the user's
+// folder; the buttons' last choice is not what a scheduled run follows.
+TEST_F(BatchRun, LayoutRunsTheSavedCopyOfThatName)
+{
+    QFile installed(tree_->Path(kReports + "/DGX512.json"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    QJsonObject definition = QJsonDocument::fromJson(installed.readAll()).object();
+    ASSERT_TRUE(definition.contains("title"));
+    definition["title"] = QString::fromUtf8("Só para o agendamento");
+    const QString folder = home_.path() + "/.local/share/dgx51200/reports";
+    QDir().mkpath(folder);
+    QFile copy(folder + "/DGX512_Agendado.json");
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(QJsonDocument(definition).toJson());
+    copy.close();
+
+    const QString pdf = Out("copy.pdf");
+    const ProgramRun run = Host({"--export", pdf, "--layout", "Agendado", "--date-from", "01/03/2024", "--date-to",
+                                 "31/03/2024"});
+    ASSERT_EQ(run.exitCode, 0) << run.All().toStdString();
+    EXPECT_NE(PdfText(pdf).find("Só para o agendamento"), std::string::npos);
+    // The user's last choice in the buttons' menu is that copy; a run without --layout still
+    // runs the report's definition.
+    QDir().mkpath(home_.path() + "/.config/dgx51200");
+    QFile choice(home_.path() + "/.config/dgx51200/layout.ini");
+    ASSERT_TRUE(choice.open(QIODevice::WriteOnly));
+    choice.write("[DGX512]\ncopy=DGX512_Agendado.json\n");
+    choice.close();
+    const ProgramRun standard = Host({"--export", pdf, "--date-from", "01/03/2024", "--date-to", "31/03/2024"});
+    ASSERT_EQ(standard.exitCode, 0) << standard.All().toStdString();
+    EXPECT_EQ(PdfText(pdf).find("Só para o agendamento"), std::string::npos);
+    const ProgramRun other = Host({"--export", pdf, "--layout", "Outro"});
+    EXPECT_EQ(other.exitCode, 2);
+    EXPECT_TRUE(other.err.contains("as cópias são: Agendado.")) << other.err.toStdString();
 }
 
 TEST_F(BatchRun, FailuresOfTheServerOrTheFileExitThreeAndLeaveNoFile)
