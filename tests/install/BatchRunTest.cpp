@@ -67,6 +67,16 @@ std::vector<std::string> CsvFields(const QString& line)
 }
 
 
+// A criterion of the run as the test checks it: the run's options, the day it pretends to run
+// on, and the test's own condition on the database's rows with its values.
+struct RowsCase {
+    const char* what;
+    QStringList arguments;
+    QString today;
+    std::string where;
+    std::vector<std::string> args;
+};
+
 class BatchRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -159,6 +169,47 @@ protected:
         return codes;
     }
 
+    // Runs each case to XLSX, CSV and PDF and compares the rows (the PDF: its grand total) with
+    // the test's own query.
+    void CheckEveryFormat(const std::vector<RowsCase>& cases)
+    {
+        for (const RowsCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Rows expected = Expected(c.where, c.args);
+            ASSERT_FALSE(expected.empty()) << "a case whose report has no rows would prove little";
+            for (const QString ext : {"xlsx", "csv", "pdf"}) {
+                const QString path = Out("report." + ext);
+                QFile::remove(path);
+                const ProgramRun run = Host(QStringList{"--export", path} << c.arguments, c.today);
+                ASSERT_EQ(run.exitCode, 0) << ext.toStdString() << ": " << run.All().toStdString();
+                EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+                const QString line = path + ": " + QString::number(expected.size()) + " linhas";
+                if (ext == "xlsx") {
+                    EXPECT_EQ(run.out, line + "\n");
+                    EXPECT_EQ(XlsxRows(path), expected);
+                } else if (ext == "csv") {
+                    EXPECT_EQ(run.out, line + "\n");
+                    EXPECT_EQ(CsvRows(path), expected);
+                } else {
+                    const std::string text = PdfText(path);
+                    const int pages = static_cast<int>(std::count(text.begin(), text.end(), '\f'));
+                    EXPECT_EQ(run.out, line + ", " + QString::number(pages) + QString::fromUtf8(" páginas\n"));
+                    double total = 0;
+                    for (const auto& r : dgx::test::TestDatabase(server_->DatabasePath())
+                                             .Rows("SELECT VRDEVOLVIDO FROM DEVOLUCAO WHERE CDFILIPEDORC = '0001' AND " +
+                                                       c.where, c.args))
+                        total += std::stod(r[0]);
+                    const std::string grand = "Total geral (" + std::to_string(expected.size()) +
+                                              (expected.size() == 1 ? " devolução)" : " devoluções)");
+                    const auto at = text.find(grand);
+                    ASSERT_NE(at, std::string::npos) << grand << "\n" << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
+                    EXPECT_NE(text.substr(at, text.find('\n', at) - at).find(MoneyPtBr(total)), std::string::npos)
+                        << text.substr(at, text.find('\n', at) - at) << " lacks " << MoneyPtBr(total);
+                }
+            }
+        }
+    }
+
     static std::unique_ptr<dgx::test::ServerProcess> server_;
     const InstalledTree* tree_ = nullptr;
     QTemporaryDir home_, out_;
@@ -186,22 +237,7 @@ TEST_F(BatchRun, EachFormatHoldsTheRowsTheDatabaseHolds)
     ASSERT_EQ(departments.size(), 2u);
     const std::string inClients = "CDCLIENTE IN (?, ?, ?)", inDepartments = "CDDEPTO IN (?, ?)";
     const std::string year = "CDFILIAL = '0001' AND DTENTRSAID BETWEEN '2024-01-01' AND '2024-12-31'";
-    QTemporaryDir files;
-    const QString criteriaFile = files.filePath("criteria.ini");
-    {
-        QFile ini(criteriaFile);
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[criteria]\nbranch=1\ndate-from=01/01/2024\ndate-to=31/01/2024\nclients=\"" +
-                  Joined(clients, false).toUtf8() + "\"\n");
-    }
-    struct Case {
-        const char* what;
-        QStringList arguments;
-        QString today;
-        std::string where;
-        std::vector<std::string> args;
-    };
-    const Case cases[] = {
+    CheckEveryFormat({
         {"the year, everything else all",
          {"--branch", "0001", "--date-from", "01/01/2024", "--date-to", "31/12/2024"}, {}, year, {}},
         {"no date at all", {"--branch", "1"}, {}, "CDFILIAL = '0001'", {}},
@@ -216,49 +252,30 @@ TEST_F(BatchRun, EachFormatHoldsTheRowsTheDatabaseHolds)
         {"a budget range", {"--budget-from", "0066600000", "--budget-to", "0066609999"}, {},
          "CDFILIAL = '0001' AND NRORCA BETWEEN '0066600000' AND '0066609999'", {}},
         {"the budget argument presets the range", {"0066600481"}, {}, "CDFILIAL = '0001' AND NRORCA = '0066600481'", {}},
+    });
+}
+
+TEST_F(BatchRun, RelativeDatesAndTheCriteriaFileGiveTheRowsOfTheirDays)
+{
+    const std::vector<std::string> clients = Codes("CDCLIENTE", 3);
+    ASSERT_EQ(clients.size(), 3u);
+    QTemporaryDir files;
+    const QString criteriaFile = files.filePath("criteria.ini");
+    {
+        QFile ini(criteriaFile);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[criteria]\nbranch=1\ndate-from=01/01/2024\ndate-to=31/01/2024\nclients=\"" +
+                  Joined(clients, false).toUtf8() + "\"\n");
+    }
+    CheckEveryFormat({
         {"last month, on a pinned day",
          {"--date-from", "inicio-do-mes-passado", "--date-to", "fim-do-mes-passado"}, "2024-07-15",
          "CDFILIAL = '0001' AND DTENTRSAID BETWEEN '2024-06-01' AND '2024-06-30'", {}},
         {"the last 45 days", {"--date-from", "hoje-45", "--date-to", "hoje"}, "2024-03-10",
          "CDFILIAL = '0001' AND DTENTRSAID BETWEEN '2024-01-25' AND '2024-03-10'", {}},
         {"criteria file, an option over one of its keys", {"--criteria", criteriaFile, "--date-to", "29/02/2024"}, {},
-         "CDFILIAL = '0001' AND DTENTRSAID BETWEEN '2024-01-01' AND '2024-02-29' AND " + inClients, clients},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Rows expected = Expected(c.where, c.args);
-        ASSERT_FALSE(expected.empty()) << "a case whose report has no rows would prove little";
-        for (const QString ext : {"xlsx", "csv", "pdf"}) {
-            const QString path = Out("report." + ext);
-            QFile::remove(path);
-            const ProgramRun run = Host(QStringList{"--export", path} << c.arguments, c.today);
-            ASSERT_EQ(run.exitCode, 0) << ext.toStdString() << ": " << run.All().toStdString();
-            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
-            const QString line = path + ": " + QString::number(expected.size()) + " linhas";
-            if (ext == "xlsx") {
-                EXPECT_EQ(run.out, line + "\n");
-                EXPECT_EQ(XlsxRows(path), expected);
-            } else if (ext == "csv") {
-                EXPECT_EQ(run.out, line + "\n");
-                EXPECT_EQ(CsvRows(path), expected);
-            } else {
-                const std::string text = PdfText(path);
-                const int pages = static_cast<int>(std::count(text.begin(), text.end(), '\f'));
-                EXPECT_EQ(run.out, line + ", " + QString::number(pages) + QString::fromUtf8(" páginas\n"));
-                double total = 0;
-                for (const auto& r : dgx::test::TestDatabase(server_->DatabasePath())
-                                         .Rows("SELECT VRDEVOLVIDO FROM DEVOLUCAO WHERE CDFILIPEDORC = '0001' AND " +
-                                                   c.where, c.args))
-                    total += std::stod(r[0]);
-                const std::string grand = "Total geral (" + std::to_string(expected.size()) +
-                                          (expected.size() == 1 ? " devolução)" : " devoluções)");
-                const auto at = text.find(grand);
-                ASSERT_NE(at, std::string::npos) << grand << "\n" << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
-                EXPECT_NE(text.substr(at, text.find('\n', at) - at).find(MoneyPtBr(total)), std::string::npos)
-                    << text.substr(at, text.find('\n', at) - at) << " lacks " << MoneyPtBr(total);
-            }
-        }
-    }
+         "CDFILIAL = '0001' AND DTENTRSAID BETWEEN '2024-01-01' AND '2024-02-29' AND CDCLIENTE IN (?, ?, ?)", clients},
+    });
 }
 
 // What the screen refuses is refused with its own words, after the option or key that set the
