@@ -12,7 +12,9 @@
 #include "utils/SearchText.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
 
 #include <cstdio>
 
@@ -20,6 +22,8 @@ namespace dgx::host {
 namespace {
 
 constexpr int kPollMs = 5;
+// How soon a window that nobody answers is closed; long enough for one the run drives itself.
+constexpr int kGuardMs = 2000;
 
 void say(const std::string& utf8) { std::fprintf(stderr, "dgx-host: %s\n", utf8.c_str()); }
 
@@ -48,6 +52,8 @@ BatchRun::BatchRun(BatchRequest request)
     });
     connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
     timer_.start(kPollMs);
+    connect(&guard_, &QTimer::timeout, this, [this] { closeUnexpectedWindow(); });
+    guard_.start(kGuardMs);
 }
 
 BatchRun::~BatchRun()
@@ -106,6 +112,18 @@ void BatchRun::message(bool error, const std::string& text)
     }
     say(prefix + pf::toUtf8(text));
     if (error && code_ == 0) code_ = code;
+}
+
+void BatchRun::closeUnexpectedWindow()
+{
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || dialog == form_ || dynamic_cast<pf::TfrmDadosGerRel*>(dialog) ||
+        qobject_cast<QProgressDialog*>(dialog) || dynamic_cast<pf::ListPickDialog*>(dialog))
+        return;
+    // A scheduled run must end: a window that waits for a user would keep it for ever.
+    Fail(3, "a tela abriu a janela '" + dialog->windowTitle().toStdString() +
+                "', que a execução sem tela não sabe responder; ela foi fechada.");
+    dialog->reject();
 }
 
 void BatchRun::poll()

@@ -37,6 +37,8 @@ public:
 private:
     enum class Phase { Entering, Criteria, Report, Done };
     void poll();
+    // Closes a window no one can answer (one the batch run does not drive), and fails the run.
+    void closeUnexpectedWindow();
     void drive(pf::TfrmDadosGerRel& form);
     void writeCriteria(pf::TfrmDadosGerRel& form);
     void pickCodes(pf::TfrmDadosGerRel& form, const std::string& key, const std::string& searchButton);
@@ -49,6 +51,7 @@ private:
     BatchRequest request_;
     pf::ReportFileExport target_;
     QTimer timer_;
+    QTimer guard_;
     Phase phase_ = Phase::Entering;
     pf::TfrmDadosGerRel* form_ = nullptr;
     int code_ = 0;
