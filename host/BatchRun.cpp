@@ -60,7 +60,6 @@ BatchRun::~BatchRun()
 {
     pf::SetMessageSink({});
     pf::ListPickDialog::SetShownHook({});
-    if (form_) form_->SetPreviewTarget(nullptr);
 }
 
 int BatchRun::ExitCode() const

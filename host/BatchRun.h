@@ -4,6 +4,7 @@
 #include "basescreen/ReportFileExport.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -53,7 +54,8 @@ private:
     QTimer timer_;
     QTimer guard_;
     Phase phase_ = Phase::Entering;
-    pf::TfrmDadosGerRel* form_ = nullptr;
+    // The screen goes with the forms the host destroys before this run ends.
+    QPointer<pf::TfrmDadosGerRel> form_;
     int code_ = 0;
 };
 
