@@ -16,6 +16,8 @@ TfrmDevGerRel::TfrmDevGerRel(pf::TComponent* owner) : pf::TfrmDadosGerRel(owner)
 void TfrmDevGerRel::FormCreate(pf::TComponent* sender)
 {
     pf::TfrmDadosGerRel::FormCreate(sender);
+    // Named once the layout has given the fields their captions, before anything can fail.
+    nameCriteriaFields();
     netDevGerRel->Open();
     bostcriado = true;
     RemoteCall(*netDevGerRel, "getVd_Filial", {pf::Variant(pf::FiliProc())}, *cdsVd_Filial);

@@ -121,6 +121,7 @@ private:
     friend void CriaDevGerRel(const std::string& nrOrca);
     void registerHandlers();
     void publishComponents();
+    void nameCriteriaFields();
     void checkCriteria();
 
     std::string stNrOrca;

@@ -1,9 +1,12 @@
 #include "HostApp.h"
 
+#include "BatchOptions.h"
+#include "BatchRun.h"
 #include "BudgetArgument.h"
 #include "PackageLoader.h"
 #include "SettingsFlags.h"
 #include "SmokeTest.h"
+#include "WindowSystem.h"
 
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
@@ -53,6 +56,7 @@ struct HostOptions {
         parser.addOptions({help, version, package});
         AddSettingsOptions(parser);
         parser.addOption(smoke);
+        AddBatchOptions(parser);
         parser.addPositionalArgument(QStringLiteral("orcamento"),
                                      QStringLiteral("Número de orçamento (até 10 caracteres), opcional."));
     }
@@ -68,7 +72,7 @@ void nameApplication()
 std::optional<int> answerText(const QCommandLineParser& parser, const HostOptions& options)
 {
     if (parser.isSet(options.help)) {
-        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        std::fputs((parser.helpText() + BatchHelpText()).toUtf8().constData(), stdout);
         return 0;
     }
     if (parser.isSet(options.version)) {
@@ -78,48 +82,92 @@ std::optional<int> answerText(const QCommandLineParser& parser, const HostOption
     return std::nullopt;
 }
 
-// --help and --version answer without a window system, so they work with no display too.
-std::optional<int> answeredWithoutWindows(int argc, char** argv)
+constexpr int kUsage = 2;
+
+// A scheduler mails what a run writes to standard error: the offscreen platform's and the
+// runtime folder's notices say nothing about the report and are kept out of it.
+void quietWindowSystemNotices(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    QCoreApplication app(argc, argv);
-    nameApplication();
-    QCommandLineParser parser;
-    HostOptions options;
-    options.Describe(parser);
-    // A command line this parser does not take may still hold the window system's own
-    // options (-platform, -display, ...): QApplication takes those out, then it is read again.
-    if (!parser.parse(QCoreApplication::arguments())) return std::nullopt;
-    return answerText(parser, options);
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    if (text.contains(QLatin1String("propagateSizeHints")) || text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, text).toLocal8Bit().constData());
+}
+
+void usageError(const std::string& utf8)
+{
+    fail(utf8);
+    std::fputs("Use dgx-host --help para ver as opções.\n", stderr);
 }
 
 }  // namespace
 
 int Run(int argc, char** argv)
 {
-    if (const std::optional<int> code = answeredWithoutWindows(argc, argv)) return *code;
-    // A screen fetches its lists and reports again and again; what a fetch frees serves the next.
-    pf::KeepFreedMemory(pf::kClientKeptFreedBytes);
-    QApplication app(argc, argv);
-    nameApplication();
-
+    // The whole command line is read before a window system starts: without a display Qt ends
+    // the process instead of returning, so nothing may reach it that was not checked first.
     QCommandLineParser parser;
     HostOptions options;
-    options.Describe(parser);
-    parser.process(app);
-    if (const std::optional<int> code = answerText(parser, options)) return *code;
+    QStringList arguments;
+    BatchRequest request;
+    bool batch = false;
+    {
+        QCoreApplication core(argc, argv);
+        nameApplication();
+        options.Describe(parser);
+        arguments = QCoreApplication::arguments();
+        if (!parser.parse(WithoutWindowSystemOptions(arguments))) {
+            usageError(parser.errorText().toStdString());
+            return kUsage;
+        }
+        if (const std::optional<int> code = answerText(parser, options)) return *code;
+        if (parser.positionalArguments().size() > 1) {
+            usageError("informe no máximo um número de orçamento.");
+            return kUsage;
+        }
+        batch = BatchRequested(parser);
+        if (!batch) {
+            if (const std::string option = BatchOptionWithoutExport(parser); !option.empty()) {
+                usageError("a opção " + option + " vale só com --export ARQUIVO.");
+                return kUsage;
+            }
+        } else {
+            std::string error;
+            request = ReadBatchRequest(parser, error);
+            if (!error.empty()) {
+                usageError(error);
+                return kUsage;
+            }
+        }
+        if (!batch) {
+            if (const std::string problem = WindowSystemProblem(arguments); !problem.empty()) {
+                fail(problem);
+                return kUsage;
+            }
+        }
+    }
 
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1) {
-        fail("informe no máximo um número de orçamento.");
-        return 2;
-    }
     std::optional<std::string> argument;
     if (!positional.isEmpty()) argument = positional.first().toStdString();
     const BudgetArgument budget = ParseBudgetArgument(argument);
     if (!budget.error.empty()) {
-        fail(budget.error);
-        return 2;
+        usageError(budget.error);
+        return kUsage;
     }
+
+    // A batch run has no window to show, whatever display the machine has.
+    if (batch) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(quietWindowSystemNotices);
+    }
+    // A screen fetches its lists and reports again and again; what a fetch frees serves the next.
+    pf::KeepFreedMemory(pf::kClientKeptFreedBytes);
+    // A batch run's platform is its own: a -platform given would take its place.
+    std::vector<char*> batchArgv = ArgvWithoutWindowSystemOptions(argc, argv);
+    int batchArgc = static_cast<int>(batchArgv.size()) - 1;
+    QApplication app(batch ? batchArgc : argc, batch ? batchArgv.data() : argv);
+    nameApplication();
 
     ApplySettingsOptions(parser);
     std::unique_ptr<SmokeTest> smoke;
@@ -127,8 +175,8 @@ int Run(int argc, char** argv)
     // A wrong setting is told before the screen starts, where it would only fail half-way.
     if (const std::string problem = CheckClientSettings(parser); !problem.empty()) {
         fail(problem);
-        pf::Dispatch([&] { pf::ShowError(pf::cp(problem)); });
-        return 2;
+        if (!batch) pf::Dispatch([&] { pf::ShowError(pf::cp(problem)); });
+        return kUsage;
     }
 
     std::vector<std::string> candidates;
@@ -140,21 +188,32 @@ int Run(int argc, char** argv)
         package = std::make_unique<PackageLoader>(candidates);
     } catch (const std::exception& e) {
         fail(e.what());
-        return 1;
+        return batch ? 3 : 1;
     }
 
+    std::unique_ptr<BatchRun> run;
+    if (batch) run = std::make_unique<BatchRun>(std::move(request));
     int code = 0;
     try {
         package->IniProc()(budget.value);
     } catch (...) {
         // What the package lets through is shown to the user and named on standard error.
         const std::exception_ptr error = std::current_exception();
-        fail(pf::toUtf8(pf::ExceptionMessage(error)));
-        pf::Dispatch([&] { pf::Application().ShowException(error); });
+        if (run) {
+            run->Fail(3, pf::toUtf8(pf::ExceptionMessage(error)));
+        } else {
+            fail(pf::toUtf8(pf::ExceptionMessage(error)));
+            pf::Dispatch([&] { pf::Application().ShowException(error); });
+        }
         code = 1;
     }
     // Every screen goes before the code that made it is unloaded.
     pf::Application().DestroyForms();
+    if (run) {
+        code = run->ExitCode();
+        if (code == 0) run->ReportWritten();
+        run.reset();
+    }
     package.reset();
     if (smoke && code == 0 && !smoke->Passed()) code = 3;
     return code;

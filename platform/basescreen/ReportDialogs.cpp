@@ -45,6 +45,7 @@ std::string AskSaveFile(QWidget* parent, const std::string& title, const std::st
     if (auto& h = hookOf<SaveFileHook>()) return h(suffix);
     const QString filter = suffix == "pdf"    ? QStringLiteral("PDF (*.pdf)")
                            : suffix == "xlsx" ? QStringLiteral("Planilha XLSX (*.xlsx)")
+                           : suffix == "ini"  ? toQString(cp("Critérios (*.ini)"))
                                               : QStringLiteral("CSV (*.csv)");
     QString path = QFileDialog::getSaveFileName(parent, toQString(title), SuggestedExportPath(reportCode, suffix), filter);
     if (path.isEmpty()) return {};

@@ -20,7 +20,7 @@ PF_API PrintDialogHook SetPrintDialogHook(PrintDialogHook hook);
 PF_API bool RunPrintDialog(QPrinter& printer, QWidget* parent, bool setupOnly);
 
 // Asks where to save an export of a report; empty text when the user gave up. suffix: "pdf",
-// "xlsx", "csv". The dialog starts at SuggestedExportPath and remembers the folder chosen.
+// "xlsx", "csv", "ini". The dialog starts at SuggestedExportPath and remembers the folder chosen.
 using SaveFileHook = std::function<std::string(const std::string& suffix)>;
 PF_API SaveFileHook SetSaveFileHook(SaveFileHook hook);
 PF_API std::string AskSaveFile(QWidget* parent, const std::string& title, const std::string& reportCode,

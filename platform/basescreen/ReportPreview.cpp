@@ -65,6 +65,10 @@ ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent) : QDialo
     auto* pdf = tool(this, "btnPdf", cp("PDF"));
     auto* xlsx = tool(this, "btnXlsx", cp("Planilha (XLSX)"));
     auto* csv = tool(this, "btnCsv", cp("CSV"));
+    saveCriteria_ = tool(this, "btnSaveCriteria", cp("Salvar critérios..."));
+    saveCriteria_->setToolTip(toQString(cp("Grava os critérios deste relatório num arquivo para dgx-host --criteria, "
+                                           "que o grava sem abrir a tela (num agendamento)")));
+    saveCriteria_->hide();
     notice_ = new QLabel(this);
     notice_->setObjectName(QStringLiteral("lblAviso"));
     notice_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long path is cut, not the window widened
@@ -74,7 +78,8 @@ ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent) : QDialo
     stop_ = new QPushButton(toQString(cp("Parar")), this);
     stop_->setObjectName(QStringLiteral("btnStop"));
     auto* close = new QPushButton(toQString(cp("Fechar")), this);
-    for (QWidget* w : std::initializer_list<QWidget*>{first, prior, page_, pages_, next, last, zoom_, print, pdf, xlsx, csv})
+    for (QWidget* w : std::initializer_list<QWidget*>{first, prior, page_, pages_, next, last, zoom_, print, pdf, xlsx, csv,
+                                                          saveCriteria_})
         bar->addWidget(w);
     bar->addSpacing(8);
     bar->addWidget(notice_, 1);
@@ -105,6 +110,7 @@ ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent) : QDialo
     connect(pdf, &QToolButton::clicked, this, [this] { ExportPdf(); });
     connect(xlsx, &QToolButton::clicked, this, [this] { ExportXlsx(); });
     connect(csv, &QToolButton::clicked, this, [this] { ExportCsv(); });
+    connect(saveCriteria_, &QToolButton::clicked, this, [this] { SaveCriteria(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     timer_ = new QTimer(this);
@@ -247,6 +253,20 @@ void ReportPreview::ExportCsv()
     exportAs("Exportar para CSV", "csv",
              [this](const std::string& path, ReportProgress& p) { ExportReportCsv(document_, path, p); },
              "CSV gravado em");
+}
+
+void ReportPreview::OfferSaveCriteria(std::function<std::string()> save)
+{
+    saveCriteriaAction_ = std::move(save);
+    saveCriteria_->setVisible(static_cast<bool>(saveCriteriaAction_));
+}
+
+void ReportPreview::SaveCriteria()
+{
+    if (!saveCriteriaAction_) return;
+    run([this] {
+        if (const std::string told = saveCriteriaAction_(); !told.empty()) tell(told);
+    });
 }
 
 }  // namespace pf

@@ -13,6 +13,7 @@ class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QTimer;
+class QToolButton;
 
 namespace pf {
 
@@ -41,6 +42,10 @@ public:
     void ExportPdf();
     void ExportXlsx();
     void ExportCsv();
+    // Offers "Salvar critérios..." in the toolbar: save writes the criteria of the report shown
+    // to a file for a batch run and gives the line to tell, or empty when the user gave up.
+    void OfferSaveCriteria(std::function<std::string()> save);
+    void SaveCriteria();
     // What the line beside the toolbar says, Windows-1252.
     std::string Notice() const;
 
@@ -70,6 +75,8 @@ private:
     QPushButton* stop_;
     QLabel* notice_;
     QTimer* timer_;
+    QToolButton* saveCriteria_;
+    std::function<std::string()> saveCriteriaAction_;
 };
 
 }  // namespace pf

@@ -1,5 +1,6 @@
 #include "basescreen/TfrmDadosGerRel.h"
 
+#include "basescreen/CriteriaFile.h"
 #include "basescreen/PrinterSettings.h"
 #include "basescreen/ReportCopy.h"
 #include "basescreen/ReportCriteriaText.h"
@@ -22,6 +23,7 @@
 #include "core/Text.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QPrinter>
 
 #include <initializer_list>
@@ -159,7 +161,13 @@ void TfrmDadosGerRel::reloadDefinition()
     // Looked for anew: the user may have chosen another layout in a button's menu, and the
     // editor may have saved the user's own definition since.
     const std::string code = lblCodRel->Caption();
-    if (const std::optional<std::string> copy = ChosenReportCopy(code)) {
+    if (previewTarget_ && !previewTarget_->LayoutPath().empty()) {
+        rpddPadrao->SetDefinition(LoadReportCopy(previewTarget_->LayoutPath(), code));
+        reportPath_ = previewTarget_->LayoutPath();
+        return;
+    }
+    const std::optional<std::string> copy = previewTarget_ ? std::nullopt : ChosenReportCopy(code);
+    if (copy) {
         rpddPadrao->SetDefinition(LoadReportCopy(*copy, code));
         reportPath_ = *copy;
         return;
@@ -170,9 +178,18 @@ void TfrmDadosGerRel::reloadDefinition()
     reportPath_ = *found;
 }
 
+std::string TfrmDadosGerRel::layoutName() const
+{
+    const std::string code = lblCodRel->Caption();
+    const std::string file = fromQStringLossy(QFileInfo(toQString(reportPath_)).fileName());
+    if (!IsReportCopyName(file, code)) return {};
+    return toUtf8(file.substr(code.size() + 1, file.size() - code.size() - 1 - std::string(".json").size()));
+}
+
 void TfrmDadosGerRel::runReportAction(ReportAction action)
 {
     lblAviso->SetCaption("");
+    if (previewTarget_) previewTarget_->Starting();
     reloadDefinition();
     TParams params;
     try {
@@ -193,9 +210,18 @@ void TfrmDadosGerRel::runReportAction(ReportAction action)
         ReportDocument document(def, data, header, printer.pageLayout());
         switch (action) {
         case ReportAction::Preview: {
+            if (previewTarget_) {
+                previewTarget_->Take(document, progress);
+                progress.Close();
+                return;
+            }
             LayOutReport(document, progress, false, cp("Visualização cancelada."));
             progress.Close();
             ReportPreview preview(document, this);
+            if (!criteriaFields_.empty())
+                preview.OfferSaveCriteria([this, &preview] {
+                    return SaveCriteriaFile(&preview, *this, criteriaFields_, lblCodRel->Caption(), layoutName());
+                });
             RunReportWindow(preview);
             return;
         }

@@ -1,4 +1,5 @@
 #pragma once
+#include "basescreen/ReportTarget.h"
 #include "core/Api.h"
 #include "forms/Bevel.h"
 #include "forms/Events.h"
@@ -72,6 +73,13 @@ public:
     // with the setup last remembered.
     static QPrinter& SessionPrinter();
 
+    // Where the preview action puts the report instead of the preview window (ReportTarget.h);
+    // nullptr, the default, shows the window. The target must outlive the actions it serves.
+    void SetPreviewTarget(ReportPreviewTarget* target) { previewTarget_ = target; }
+    // The derived screen's criteria as the keys of a criteria file; none unless it names them.
+    void SetCriteriaFields(ReportCriteriaFields fields) { criteriaFields_ = std::move(fields); }
+    const ReportCriteriaFields& CriteriaFields() const { return criteriaFields_; }
+
 private:
     void registerHandlers();
     void publishComponents();
@@ -80,8 +88,13 @@ private:
     void reloadDefinition();
     enum class ReportAction { Preview, Print, Edit };
     void runReportAction(ReportAction action);
+    // The name of the saved copy in use as the batch run's --layout takes it (UTF-8); empty
+    // for the report's definition.
+    std::string layoutName() const;
 
     std::string reportPath_;
+    ReportPreviewTarget* previewTarget_ = nullptr;
+    ReportCriteriaFields criteriaFields_;
 };
 
 }  // namespace pf

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <utility>
 
 namespace pf {
 namespace {
@@ -29,6 +30,12 @@ struct HookState {
     std::deque<DialogAnswer> queue;
     std::optional<DialogAnswer> standing;
 };
+
+MessageSink& messageSink()
+{
+    static MessageSink sink;
+    return sink;
+}
 
 HookState& hooks()
 {
@@ -91,6 +98,10 @@ bool noGui(const std::string& text)
 
 void messageBox(const std::string& text, TMsgDlgType type)
 {
+    if (const MessageSink& sink = messageSink()) {
+        sink(type, text);
+        return;
+    }
     const std::string caption = applicationTitle();
     if (noGui(text)) {
         HookState& h = hooks();
@@ -127,7 +138,7 @@ void ShowError(const std::string& text) { messageBox(text, TMsgDlgType::mtError)
 
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
 {
-    if (noGui(prompt)) return false;
+    if (messageSink() || noGui(prompt)) return false;
     QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(toQString(caption));
     auto* layout = new QVBoxLayout(&dialog);
@@ -168,6 +179,8 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
     value = *text;
     return true;
 }
+
+MessageSink SetMessageSink(MessageSink sink) { return std::exchange(messageSink(), std::move(sink)); }
 
 void DialogTestHooks::Record()
 {

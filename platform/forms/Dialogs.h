@@ -2,6 +2,7 @@
 #include "core/Api.h"
 #include "forms/Events.h"
 
+#include <functional>
 #include <string>
 
 // The message boxes of the whole application; nothing else shows one. Each is modal, titled with
@@ -24,5 +25,11 @@ PF_API bool InputQuery(const std::string& caption, const std::string& prompt, st
 // back: some window systems (and the offscreen platform) leave both nowhere. Every modal
 // dialog of the platform goes through here.
 PF_API int ExecModal(QDialog& dialog);
+
+// Where the messages go when no one is there to read a box (a batch run): set, every message
+// is handed to the sink instead of a box and InputQuery answers as if cancelled. Returns the
+// sink it replaces; an empty one brings the boxes back.
+using MessageSink = std::function<void(TMsgDlgType type, const std::string& text)>;
+PF_API MessageSink SetMessageSink(MessageSink sink);
 
 }  // namespace pf

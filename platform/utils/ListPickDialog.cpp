@@ -223,7 +223,7 @@ void ListPickDialog::PasteCodes(const std::string& text)
         status_->show();
         return;
     }
-    const std::vector<std::string> missing = model_.MarkKeys(codes);
+    const std::vector<std::string> missing = model_.MarkPastedCodes(codes);
     QString message = QString::number(codes.size() - missing.size()) + u8(" de ") + QString::number(codes.size()) +
                       u8(" códigos colados foram marcados.");
     if (!missing.empty()) {

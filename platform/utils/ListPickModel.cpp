@@ -5,6 +5,7 @@
 
 #include <QCollator>
 
+#include <set>
 #include <unordered_map>
 
 namespace pf {
@@ -140,25 +141,51 @@ std::string ListPickModel::MarkedCodeList() const
     return list;
 }
 
-std::vector<std::string> ListPickModel::MarkKeys(const std::vector<std::string>& codes)
+void ListPickModel::loadKeys()
+{
+    if (keysLoaded_) return;
+    keys_.reserve(static_cast<std::size_t>(rows_));
+    for (int r = 0; r < rows_; ++r) keys_.emplace_back(source_.Key(r));
+    keysLoaded_ = true;
+}
+
+std::vector<std::string> ListPickModel::markMatching(const std::vector<std::string>& codes, bool fitZeros)
 {
     std::vector<std::string> missing;
     if (codes.empty()) return missing;
-    if (!keysLoaded_) {
-        keys_.reserve(static_cast<std::size_t>(rows_));
-        for (int r = 0; r < rows_; ++r) keys_.emplace_back(source_.Key(r));
-        keysLoaded_ = true;
-    }
+    loadKeys();
     std::unordered_multimap<std::string, int> rowsOfKey;
-    for (int r = 0; r < rows_; ++r) rowsOfKey.emplace(keys_[r], r);
+    std::set<std::size_t> keyWidths;
+    for (int r = 0; r < rows_; ++r) {
+        rowsOfKey.emplace(keys_[r], r);
+        keyWidths.insert(keys_[r].size());
+    }
     std::vector<int> rows;
     for (const std::string& code : codes) {
-        auto [from, to] = rowsOfKey.equal_range(code);
-        if (from == to) missing.push_back(code);
-        for (auto it = from; it != to; ++it) rows.push_back(it->second);
+        bool found = false;
+        auto mark = [&](const std::string& key) {
+            auto [from, to] = rowsOfKey.equal_range(key);
+            for (auto it = from; it != to; ++it) rows.push_back(it->second);
+            found = found || from != to;
+        };
+        mark(code);
+        if (!found && fitZeros)
+            for (std::size_t width : keyWidths)
+                if (width > code.size()) mark(std::string(width - code.size(), '0') + code);
+        if (!found) missing.push_back(code);
     }
     SetMarks(rows, true);
     return missing;
+}
+
+std::vector<std::string> ListPickModel::MarkKeys(const std::vector<std::string>& codes)
+{
+    return markMatching(codes, false);
+}
+
+std::vector<std::string> ListPickModel::MarkPastedCodes(const std::vector<std::string>& codes)
+{
+    return markMatching(codes, true);
 }
 
 ListFilterProxy::ListFilterProxy(ListPickModel& model, QObject* parent)

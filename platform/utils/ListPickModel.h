@@ -44,12 +44,18 @@ public:
     std::string MarkedCodeList() const;
     // Marks every row whose key is one of codes; returns the codes no row has, in their order.
     std::vector<std::string> MarkKeys(const std::vector<std::string>& codes);
+    // Marks the rows of codes as a user gives them (pasted, or on a command line): a code
+    // matches a key as given, or fitted to the key's width with leading zeros ("1962" finds
+    // "00001962"). Returns the codes no row has, in their order.
+    std::vector<std::string> MarkPastedCodes(const std::vector<std::string>& codes);
 
     // Called whenever the marks change.
     std::function<void()> onMarksChanged;
 
 private:
     std::vector<QString>& loadRow(int row) const;
+    void loadKeys();
+    std::vector<std::string> markMatching(const std::vector<std::string>& codes, bool fitZeros);
     void marksChanged(int firstRow, int lastRow);
 
     ListSource& source_;

@@ -2,11 +2,13 @@
 // server: what the printed PDF says is read back with pdftotext and checked against the
 // test's own query on the server's database.
 #include "ProgressWatch.h"
+#include "PdfText.h"
 #include "ScreenFixture.h"
 #include "TestDatabase.h"
 #include "XlsxReader.h"
 
 #include "LayoutMenuDriver.h"
+#include "basescreen/CriteriaFile.h"
 #include "basescreen/ReportCopy.h"
 #include "basescreen/ReportDialogs.h"
 #include "basescreen/ReportEditor.h"
@@ -24,6 +26,7 @@
 #include <QLocale>
 #include <QPrinter>
 #include <QProcess>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -38,18 +41,7 @@ namespace {
 
 using dgx::test::ScreenTest;
 using Cli_dgx51200::TfrmDevGerRel;
-
-// pdftotext's reading of a PDF, UTF-8.
-std::string PdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed on " << path.toStdString() << ": " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return p.readAllStandardOutput().toStdString();
-}
+using dgx::test::PdfText;
 
 int Occurrences(const std::string& text, const std::string& word)
 {
@@ -547,6 +539,58 @@ TEST_F(ReportFromScreen, AChoiceFromAButtonsMenuRunsTheScreensChecksFirst)
     ASSERT_EQ(Messages(), std::vector<std::string>{"Filial deve ser informada."});
     EXPECT_EQ(headings, (std::vector<std::string>{"Só vendas 2024", "Relatório Gerencial de Devoluções"}));
     EXPECT_NE(PdfText(pdf()).find("Só vendas 2024"), std::string::npos);
+}
+
+// "Salvar critérios..." writes the criteria of the report shown for a batch run: fixed dates or
+// the relative word chosen for them, the clients' codes, nothing for a criterion left at
+// "Todos", and tells the command line that runs it.
+TEST_F(ReportFromScreen, SavedCriteriaAreTheFileABatchRunReads)
+{
+    qputenv("DGX_TODAY", "2024-07-10");
+    std::vector<std::vector<std::string>> offered;
+    pf::SetCriteriaDatesHook([&](std::vector<pf::CriteriaDateChoice>& choices) {
+        for (pf::CriteriaDateChoice& c : choices) {
+            offered.push_back(c.options);
+            // The first date as a word, the last as the date it is.
+            if (c.key == "date-from")
+                c.chosen = static_cast<int>(std::find(c.options.begin(), c.options.end(), "inicio-do-mes-passado") -
+                                            c.options.begin());
+        }
+        return true;
+    });
+    std::string notice;
+    pf::SetReportWindowHook([&](QDialog& w) {
+        auto& preview = dynamic_cast<pf::ReportPreview&>(w);
+        preview.SaveCriteria();
+        notice = U(preview.Notice());
+        return int(QDialog::Accepted);
+    });
+    Enter(pf::Variant(""), [](TfrmDevGerRel& f) {
+        Criteria(f, "01/06/2024", "30/06/2024");
+        Cli_dgx51200::stClie = "'00000001','00000002'";
+        f.rdbLClie->click();
+        f.sbtPreview->click();
+    });
+    pf::SetCriteriaDatesHook({});
+    qunsetenv("DGX_TODAY");
+    const QString file = data_.filePath(QStringLiteral("export.ini"));
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0], (std::vector<std::string>{"01/06/2024", "hoje-39", "inicio-do-mes-passado"}));
+    EXPECT_EQ(offered[1], (std::vector<std::string>{"30/06/2024", "hoje-10", "fim-do-mes-passado"}));
+    EXPECT_EQ(notice, "Critérios gravados em '" + file.toStdString() + "'.");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("dgx-host --criteria '" + file.toStdString() + "' --export '" +
+                                 data_.path().toStdString() + "/DGX512.xlsx'"),
+              std::string::npos)
+        << Messages()[0];
+
+    QSettings ini(file, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("criteria"));
+    EXPECT_EQ(ini.childKeys(), (QStringList{"branch", "clients", "date-from", "date-to"}));
+    EXPECT_EQ(ini.value("branch").toString(), "0001");
+    EXPECT_EQ(ini.value("date-from").toString(), "inicio-do-mes-passado");
+    EXPECT_EQ(ini.value("date-to").toString(), "30/06/2024");
+    EXPECT_EQ(ini.value("clients").toString(), "00000001,00000002");
 }
 
 }  // namespace

@@ -160,6 +160,21 @@ TEST_F(PesquisaListaTest, PastedCodesAreMarked)
     EXPECT_TRUE(status.contains("999")) << status.toStdString();
 }
 
+// Codes typed by hand lose their zeros: a pasted code finds the key it is the end of once
+// fitted to the key's width with zeros, and only that one.
+TEST_F(PesquisaListaTest, PastedCodesAreFittedWithLeadingZeros)
+{
+    QString status;
+    const std::string out = Run("", [&](ListPickDialog& d) {
+        d.PasteCodes("4\n01;0003;9;0;00005x");
+        status = d.StatusLabel()->text();
+        Ok(d);
+    });
+    EXPECT_EQ(out, "'001','004'");
+    EXPECT_TRUE(status.contains("2 de 6")) << status.toStdString();
+    EXPECT_TRUE(status.contains("0003, 9, 0, 00005x")) << status.toStdString();
+}
+
 TEST_F(PesquisaListaTest, PasteTakesTheClipboard)
 {
     QGuiApplication::clipboard()->setText("003\n005");
