@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "components/Layout.h"
+#include "forms/Contrast.h"
 #include "forms/Form.h"
 
 #include <QApplication>
@@ -160,6 +161,8 @@ void TControl::ApplyColor(const QColor& color)
 {
     QPalette p = widget_->palette();
     p.setColor(QPalette::Window, color);
+    p.setColor(QPalette::Disabled, QPalette::WindowText,
+               ReadableOn(p.color(QPalette::Disabled, QPalette::WindowText), color, kDisabledTextContrast));
     widget_->setPalette(p);
     widget_->setAutoFillBackground(true);
 }

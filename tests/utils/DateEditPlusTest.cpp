@@ -4,6 +4,7 @@
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 #include "forms/Colors.h"
+#include "forms/Contrast.h"
 #include "forms/Form.h"
 #include "core/Text.h"
 
@@ -131,8 +132,11 @@ TEST_F(DateEditPlusTest, ValidDateColorWhileTheDateIsReal)
     EXPECT_EQ(edit_->palette().color(QPalette::Text), pf::ToQColor(pf::clBlue));
     edit_->Clear();
     EXPECT_NE(edit_->palette().color(QPalette::Text), pf::ToQColor(pf::clBlue));
-    // Disabled, the date shows in the style's grey like any disabled text, real or not.
-    const QColor grey = edit_->style()->standardPalette().color(QPalette::Disabled, QPalette::Text);
+    // Disabled, the date shows in the style's grey like any disabled text, real or not: the grey
+    // darkened as far as reading it on the field's colour needs.
+    const QColor grey = pf::ReadableOn(edit_->style()->standardPalette().color(QPalette::Disabled, QPalette::Text),
+                                       edit_->palette().color(QPalette::Disabled, QPalette::Base),
+                                       pf::kDisabledTextContrast);
     edit_->SetText("28/02/2024");
     edit_->SetEnabled(false);
     EXPECT_EQ(edit_->palette().color(QPalette::Disabled, QPalette::Text), grey);
