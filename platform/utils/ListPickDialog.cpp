@@ -51,6 +51,7 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
     column->addLayout(filterRow);
 
     view_ = new QTableView(this);
+    view_->setAccessibleName(title);
     // Rows of one height, known without asking each row: the view stays quick on long lists.
     // Set before the model comes, when the header has no rows yet to resize one by one.
     view_->verticalHeader()->hide();

@@ -8,10 +8,12 @@
 #include "forms/Form.h"
 #include "core/Text.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QStyle>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -165,6 +167,19 @@ TEST_F(DateEditPlusTest, CalendarPickWritesTheDate)
     EXPECT_EQ(edit_->EditText(), "02/04/2024");
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(edit_->Calendar(), nullptr) << "the pick closes the calendar";
+}
+
+TEST_F(DateEditPlusTest, TheCalendarButtonAndTheCalendarAreNamedForAScreenReader)
+{
+    QToolButton* button = nullptr;
+    for (QToolButton* b : edit_->findChildren<QToolButton*>())
+        if (b->isVisibleTo(edit_)) button = b;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), QString::fromUtf8("Abrir calendário"));
+    edit_->DropDown();
+    ASSERT_NE(edit_->Calendar(), nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(edit_->Calendar())->text(QAccessible::Name),
+              QString::fromUtf8("Calendário"));
 }
 
 TEST_F(DateEditPlusTest, NomeSemanaNeedsSevenNames)
