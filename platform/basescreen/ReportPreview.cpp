@@ -3,6 +3,7 @@
 #include "basescreen/ReportDialogs.h"
 #include "basescreen/ReportOutput.h"
 #include "basescreen/ReportPageView.h"
+#include "basescreen/ReportPreviewKeys.h"
 #include "basescreen/ReportProgress.h"
 #include "basescreen/TfrmDadosGerRel.h"
 #include "core/Cp1252.h"
@@ -74,6 +75,7 @@ ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent) : QDialo
     stop_ = new QPushButton(toQString(cp("Parar")), this);
     stop_->setObjectName(QStringLiteral("btnStop"));
     auto* close = new QPushButton(toQString(cp("Fechar")), this);
+    close->setObjectName(QStringLiteral("btnClose"));
     for (QWidget* w : std::initializer_list<QWidget*>{first, prior, page_, pages_, next, last, zoom_, print, pdf, xlsx, csv})
         bar->addWidget(w);
     bar->addSpacing(8);
@@ -117,6 +119,7 @@ ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent) : QDialo
     if (!document_.Done()) timer_->start();
     refresh();
     applyZoom();
+    AttachPreviewKeys(*this);
 }
 
 int ReportPreview::Page() const { return view_->Page(); }

@@ -1,8 +1,11 @@
-// The report screen from the keyboard, and what a screen reader is told of its buttons.
+// The report screen and its preview from the keyboard, and what a screen reader is told of them.
 #include "BaseScreenFixture.h"
+#include "basescreen/ReportPageView.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 
 #include <map>
@@ -75,6 +78,89 @@ TEST_F(BaseScreenTest, EachKeyRunsWhatAClickOnItsButtonRunsAndTheTooltipTellsIt)
         EXPECT_EQ(nameOf(b), pf::toQString(b->Hint()).toStdString());
         EXPECT_EQ(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description).toStdString(), b->Name());
     }
+}
+
+TEST_F(BaseScreenTest, ThePreviewTakesItsKeysAndTellsAScreenReaderThePageAndItsText)
+{
+    installShippedDefinition();
+    TfrmTeste& f = create();
+    f.fill = [](pf::TParams& p, bool&) { fillBranch(p); };
+    std::vector<std::string> asked;
+    pf::SetSaveFileHook([&](const std::string& suffix) {
+        asked.push_back("save " + suffix);
+        return std::string();
+    });
+    pf::SetPrintDialogHook([&](QPrinter&, bool setupOnly) {
+        asked.push_back(setupOnly ? "setup" : "print");
+        return false;
+    });
+    bool closed = false;
+    onWindow = [&](QDialog& w) {
+        auto& preview = dynamic_cast<pf::ReportPreview&>(w);
+        preview.FinishLayout();
+        const int pages = preview.Document().PageCount();
+        EXPECT_GT(pages, 3);
+        activate(w);
+        struct Step {
+            Qt::Key key;
+            int page;
+        };
+        for (const Step& s : {Step{Qt::Key_PageDown, 1}, Step{Qt::Key_PageDown, 2}, Step{Qt::Key_PageUp, 1},
+                              Step{Qt::Key_End, pages - 1}, Step{Qt::Key_PageDown, pages - 1}, Step{Qt::Key_Home, 0},
+                              Step{Qt::Key_PageUp, 0}}) {
+            press(w, s.key);
+            EXPECT_EQ(preview.Page(), s.page) << QKeySequence(s.key).toString().toStdString();
+        }
+
+        auto* zoom = w.findChild<QComboBox*>(QStringLiteral("cmbZoom"));
+        auto* view = w.findChild<pf::ReportPageView*>(QStringLiteral("pageView"));
+        zoom->setCurrentIndex(zoom->findText(QStringLiteral("100%")));
+        press(w, Qt::CTRL | Qt::Key_Plus);
+        EXPECT_EQ(zoom->currentText(), QStringLiteral("125%"));
+        press(w, Qt::CTRL | Qt::Key_Equal);
+        EXPECT_EQ(zoom->currentText(), QStringLiteral("150%"));
+        press(w, Qt::CTRL | Qt::Key_Minus);
+        press(w, Qt::CTRL | Qt::Key_Minus);
+        EXPECT_EQ(zoom->currentText(), QStringLiteral("100%"));
+        EXPECT_DOUBLE_EQ(view->Zoom(), 1.0);
+        // From a fitting zoom, the next one of the list beyond it.
+        zoom->setCurrentIndex(0);
+        const double fitted = view->Zoom();
+        press(w, Qt::CTRL | Qt::Key_Plus);
+        EXPECT_GT(view->Zoom(), fitted);
+        EXPECT_GT(zoom->currentIndex(), 1);
+
+        press(w, Qt::CTRL | Qt::Key_P);
+        press(w, Qt::CTRL | Qt::Key_S);
+        EXPECT_EQ(asked, (std::vector<std::string>{"print", "save pdf"}));
+
+        // The arrows are named for what they do; the page by its number, with its text.
+        const std::map<std::string, std::string> names = {{"btnFirst", "Primeira página"},
+                                                          {"btnPrior", "Página anterior"},
+                                                          {"btnNext", "Próxima página"},
+                                                          {"btnLast", "Última página"}};
+        for (const auto& [object, name] : names)
+            EXPECT_EQ(nameOf(w.findChild<QAbstractButton*>(QString::fromStdString(object))), name) << object;
+        press(w, Qt::Key_PageDown);
+        QAccessibleInterface* page = QAccessible::queryAccessibleInterface(view);
+        EXPECT_EQ(page->text(QAccessible::Name).toStdString(), "Página 2 de " + std::to_string(pages));
+        QAccessibleTextInterface* text = page->textInterface();
+        EXPECT_NE(text, nullptr);
+        if (text) {
+            const QString all = text->text(0, text->characterCount());
+            EXPECT_TRUE(all.contains(pf::toQString(preview.Document().Header().title))) << all.toStdString();
+            EXPECT_TRUE(all.contains(QString::fromUtf8("Página 2 de %1").arg(pages))) << "as painted on the page";
+            EXPECT_GT(all.count(QLatin1Char('\n')), 10) << "a line of text for each row";
+        }
+
+        press(w, Qt::Key_Escape);
+        closed = !w.isVisible();
+        return w.result();
+    };
+    f.sbtPreview->click();
+    EXPECT_EQ(previews.size(), 1u);
+    EXPECT_TRUE(closed) << "Esc closes the preview";
+    EXPECT_TRUE(errors().empty());
 }
 
 }  // namespace
