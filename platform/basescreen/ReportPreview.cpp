@@ -9,6 +9,7 @@
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 #include "forms/Dialogs.h"
+#include "forms/WindowPlacement.h"
 #include "reportkit/ReportDocument.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -165,6 +167,12 @@ void ReportPreview::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     // Once the layout has given the page area its new size.
     if (zoom_->currentData().toDouble() <= 0) QTimer::singleShot(0, this, [this] { applyZoom(); });
+}
+
+void ReportPreview::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) KeepOnScreen(*this);
+    QDialog::showEvent(event);
 }
 
 void ReportPreview::applyZoom()

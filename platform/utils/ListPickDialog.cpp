@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
+#include "forms/WindowPlacement.h"
 #include "utils/SearchText.h"
 
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -259,6 +261,12 @@ bool ListPickDialog::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void ListPickDialog::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) KeepOnScreen(*this);
+    QDialog::showEvent(event);
 }
 
 int ListPickDialog::exec()
