@@ -1,6 +1,5 @@
 // The report screen and its preview from the keyboard, and what a screen reader is told of them.
 #include "BaseScreenFixture.h"
-#include "basescreen/ReportPageView.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -113,8 +112,9 @@ TEST_F(BaseScreenTest, ThePreviewTakesItsKeysAndTellsAScreenReaderThePageAndItsT
         }
 
         auto* zoom = w.findChild<QComboBox*>(QStringLiteral("cmbZoom"));
-        auto* view = w.findChild<pf::ReportPageView*>(QStringLiteral("pageView"));
+        auto* view = w.findChild<QWidget*>(QStringLiteral("pageView"));
         zoom->setCurrentIndex(zoom->findText(QStringLiteral("100%")));
+        const int width100 = view->width();
         press(w, Qt::CTRL | Qt::Key_Plus);
         EXPECT_EQ(zoom->currentText(), QStringLiteral("125%"));
         press(w, Qt::CTRL | Qt::Key_Equal);
@@ -122,12 +122,12 @@ TEST_F(BaseScreenTest, ThePreviewTakesItsKeysAndTellsAScreenReaderThePageAndItsT
         press(w, Qt::CTRL | Qt::Key_Minus);
         press(w, Qt::CTRL | Qt::Key_Minus);
         EXPECT_EQ(zoom->currentText(), QStringLiteral("100%"));
-        EXPECT_DOUBLE_EQ(view->Zoom(), 1.0);
+        EXPECT_EQ(view->width(), width100);
         // From a fitting zoom, the next one of the list beyond it.
         zoom->setCurrentIndex(0);
-        const double fitted = view->Zoom();
+        const int fitted = view->width();
         press(w, Qt::CTRL | Qt::Key_Plus);
-        EXPECT_GT(view->Zoom(), fitted);
+        EXPECT_GT(view->width(), fitted);
         EXPECT_GT(zoom->currentIndex(), 1);
 
         press(w, Qt::CTRL | Qt::Key_P);
