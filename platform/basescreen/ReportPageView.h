@@ -13,6 +13,9 @@ public:
     void SetDocument(const ReportDocument* document);
     void SetPage(int page);
     int Page() const { return page_; }
+    const ReportDocument* Document() const { return document_; }
+    // "Página 3 de 8": the page shown and how many there are.
+    QString AccessibleName() const;
     void SetZoom(double zoom);
     double Zoom() const { return zoom_; }
     // The page's size in pixels at zoom 1.

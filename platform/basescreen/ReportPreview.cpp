@@ -3,11 +3,13 @@
 #include "basescreen/ReportDialogs.h"
 #include "basescreen/ReportOutput.h"
 #include "basescreen/ReportPageView.h"
+#include "basescreen/ReportPreviewKeys.h"
 #include "basescreen/ReportProgress.h"
 #include "basescreen/TfrmDadosGerRel.h"
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 #include "forms/Dialogs.h"
+#include "forms/WindowPlacement.h"
 #include "reportkit/ReportDocument.h"
 
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -78,6 +81,7 @@ ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent) : QDialo
     stop_ = new QPushButton(toQString(cp("Parar")), this);
     stop_->setObjectName(QStringLiteral("btnStop"));
     auto* close = new QPushButton(toQString(cp("Fechar")), this);
+    close->setObjectName(QStringLiteral("btnClose"));
     for (QWidget* w : std::initializer_list<QWidget*>{first, prior, page_, pages_, next, last, zoom_, print, pdf, xlsx, csv,
                                                           saveCriteria_})
         bar->addWidget(w);
@@ -123,6 +127,7 @@ ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent) : QDialo
     if (!document_.Done()) timer_->start();
     refresh();
     applyZoom();
+    AttachPreviewKeys(*this);
 }
 
 int ReportPreview::Page() const { return view_->Page(); }
@@ -168,6 +173,12 @@ void ReportPreview::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     // Once the layout has given the page area its new size.
     if (zoom_->currentData().toDouble() <= 0) QTimer::singleShot(0, this, [this] { applyZoom(); });
+}
+
+void ReportPreview::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) KeepOnScreen(*this);
+    QDialog::showEvent(event);
 }
 
 void ReportPreview::applyZoom()

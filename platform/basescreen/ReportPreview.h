@@ -52,6 +52,8 @@ public:
 protected:
     // The fitting zooms follow the window's size.
     void resizeEvent(QResizeEvent* event) override;
+    // Opens where the whole window can be reached (forms/WindowPlacement.h).
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Runs a print or an export and tells how it ended.

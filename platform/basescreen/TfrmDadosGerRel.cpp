@@ -13,6 +13,7 @@
 #include "basescreen/ReportOutput.h"
 #include "basescreen/ReportPreview.h"
 #include "basescreen/ReportProgress.h"
+#include "basescreen/ReportShortcuts.h"
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 #include "components/FileCache.h"
@@ -115,6 +116,7 @@ void TfrmDadosGerRel::FormCreate(TComponent*)
 {
     for (TButtonFlat* b : {sbtPreview, sbtPrint, sbtReportEdit})
         AttachReportLayoutMenu(*b, [this] { return lblCodRel->Caption(); });
+    AttachReportShortcuts(*this);
     reportPath_.clear();
     setReportButtonsEnabled(false);
     const std::string code = lblCodRel->Caption();

@@ -46,7 +46,8 @@ public:
 
     // Finds the definition of the report named by lblCodRel in the report directory and enables
     // the report buttons; when it is missing, says so and lets the creation go on. Gives the
-    // three report buttons their menu of layouts (ReportLayoutMenu.h).
+    // three report buttons their menu of layouts (ReportLayoutMenu.h) and the five their keys
+    // (ReportShortcuts.h).
     void FormCreate(TComponent* sender);
     // A closed report screen is released; it is never kept hidden.
     void FormClose(TComponent* sender, TCloseAction& action);

@@ -2,15 +2,31 @@
 
 #include "core/Cp1252.h"
 #include "components/Layout.h"
+#include "forms/Contrast.h"
 #include "forms/Form.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace pf {
+
+namespace {
+
+// Whether the window has a shortcut of its own on the key: the control then leaves the key to it
+// (a field would take Ctrl+E to the end of its text).
+bool WindowBindsKey(const QWidget& widget, const QKeyEvent& key)
+{
+    const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    for (const QShortcut* shortcut : widget.window()->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+        if (shortcut->isEnabled() && shortcut->keys().contains(pressed)) return true;
+    return false;
+}
+
+}  // namespace
 
 TControl* NearestControl(QWidget* widget)
 {
@@ -37,6 +53,9 @@ bool TControl::ControlEvent(QEvent* event)
         if (vk == 0) return false;
         return !control_.DoKeyDown(vk, ShiftStateOf(*key));
     }
+    case QEvent::ShortcutOverride:
+        // Left unaccepted, the key goes on to the window's shortcut.
+        return WindowBindsKey(*widget_, *static_cast<QKeyEvent*>(event));
     default:
         return false;
     }
@@ -113,6 +132,13 @@ void TControl::SetHint(const std::string& hint)
 {
     hint_ = hint;
     UpdateToolTip();
+    UpdateAccessibleName();
+}
+
+void TControl::SetShortcutText(const std::string& keys)
+{
+    shortcutText_ = keys;
+    UpdateToolTip(false);
 }
 
 void TControl::SetShowHint(bool show)
@@ -139,7 +165,9 @@ void TControl::UpdateToolTip(bool withChildren)
     // What a layout gives settles in Loaded, once every control above has its hints.
     if (IsLoading()) return;
     // Qt tells the widget of every setting, even of the same text.
-    const QString tip = EffectiveShowHint() ? toQString(hint_) : QString();
+    std::string text = hint_;
+    if (!shortcutText_.empty()) text = hint_.empty() ? shortcutText_ : hint_ + " (" + shortcutText_ + ")";
+    const QString tip = EffectiveShowHint() ? toQString(text) : QString();
     if (widget_->toolTip() != tip) widget_->setToolTip(tip);
     if (withChildren)
         for (TControl* child : children_) child->UpdateToolTip();
@@ -160,6 +188,8 @@ void TControl::ApplyColor(const QColor& color)
 {
     QPalette p = widget_->palette();
     p.setColor(QPalette::Window, color);
+    p.setColor(QPalette::Disabled, QPalette::WindowText,
+               ReadableOn(p.color(QPalette::Disabled, QPalette::WindowText), color, kDisabledTextContrast));
     widget_->setPalette(p);
     widget_->setAutoFillBackground(true);
 }

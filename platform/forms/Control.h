@@ -55,6 +55,10 @@ public:
     void SetShowHint(bool show);
     bool ParentShowHint() const { return parentShowHint_; }
     void SetParentShowHint(bool fromParent);
+    // The keys that run this control from anywhere on its form ("F5, Ctrl+Enter"), told in its
+    // tooltip after the hint.
+    const std::string& ShortcutText() const { return shortcutText_; }
+    void SetShortcutText(const std::string& keys);
 
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int order);
@@ -119,7 +123,8 @@ protected:
     void UpdateAccessibleName();
     void UpdateFocusPolicy();
     // What each control's event() hands over before its widget's own handling, for what Qt
-    // does not signal: key-downs for OnKeyDown. True when the event is taken.
+    // does not signal: key-downs for OnKeyDown, and a key the form binds to an action, which
+    // wins over the control's own use of it. True when the event is taken.
     bool ControlEvent(QEvent* event);
 
 private:
@@ -133,6 +138,7 @@ private:
     std::vector<TControl*> children_;
     bool enabled_ = true;
     std::string hint_;
+    std::string shortcutText_;
     bool showHint_ = false;
     bool parentShowHint_ = true;
     int tabOrder_ = -1;

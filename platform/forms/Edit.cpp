@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "components/Layout.h"
+#include "forms/Contrast.h"
 #include "forms/Cp1252Validator.h"
 #include "forms/LayoutEnums.h"
 
@@ -75,6 +76,9 @@ void TEdit::ApplyColor(const QColor& color)
 {
     QPalette p = palette();
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) p.setColor(g, QPalette::Base, color);
+    // A disabled field may be the only place a value is confirmed (a name looked up from its
+    // code): its text stays greyed, but readable on the field's own colour.
+    p.setColor(QPalette::Disabled, QPalette::Text, ReadableOn(p.color(QPalette::Disabled, QPalette::Text), color, kDisabledTextContrast));
     setPalette(p);
 }
 

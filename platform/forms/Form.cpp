@@ -5,6 +5,7 @@
 #include "forms/LayoutEnums.h"
 #include "forms/Screen.h"
 #include "forms/TabOrder.h"
+#include "forms/WindowPlacement.h"
 
 #include <QKeyEvent>
 
@@ -250,6 +251,7 @@ void TForm::SetFocus()
 
 void TForm::showEvent(QShowEvent* event)
 {
+    if (!event->spontaneous()) KeepOnScreen(*this);
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     if (OnShow && !EventsMuted()) {

@@ -36,6 +36,10 @@ public:
     void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
     void Loaded() override;
 
+protected:
+    // A button shows only a glyph: a screen reader says what its hint says.
+    std::string DefaultAccessibleName() const override { return Hint(); }
+
 private:
     void UpdateIcon();
 

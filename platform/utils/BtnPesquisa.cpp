@@ -1,15 +1,18 @@
 #include "utils/BtnPesquisa.h"
 
 #include "core/Cp1252.h"
+#include "core/Exceptions.h"
 #include "components/Layout.h"
 #include "forms/Dialogs.h"
 #include "forms/Edit.h"
+#include "forms/KeyCodes.h"
 #include "midtier/TClientDataSet.h"
 #include "midtier/TDataSource.h"
 #include "utils/DatasetListSource.h"
 #include "utils/ListPickDialog.h"
 
 #include <QJsonValue>
+#include <QKeyEvent>
 
 namespace pf {
 
@@ -41,10 +44,28 @@ void TBtnPesquisa::Click()
     if (TEdit* edit = associate_.get(); edit && edit->CanFocus()) edit->SetFocus();
 }
 
+void TBtnPesquisa::SetAssociate(TEdit* edit)
+{
+    if (TEdit* old = associate_.get()) old->removeEventFilter(this);
+    associate_ = edit;
+    if (edit) edit->installEventFilter(this);
+}
+
+bool TBtnPesquisa::eventFilter(QObject* watched, QEvent* event)
+{
+    // The key the screens use for every list, whatever the modifiers, as on their list radios.
+    if (event->type() == QEvent::KeyPress && watched == associate_.get() &&
+        VirtualKeyOf(*static_cast<QKeyEvent*>(event)) == VK_F9) {
+        Dispatch([this] { Click(); });
+        return true;
+    }
+    return TSpeedButton::eventFilter(watched, event);
+}
+
 void TBtnPesquisa::ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx)
 {
     if (name == "Associate") {
-        ctx.ReferenceAs<TEdit>(value, [this](TEdit* edit) { associate_ = edit; });
+        ctx.ReferenceAs<TEdit>(value, [this](TEdit* edit) { SetAssociate(edit); });
     } else if (name == "DataSource") {
         ctx.ReferenceAs<TDataSource>(value, [this](TDataSource* source) { dataSource_ = source; });
     } else if (name == "EmptyError") {

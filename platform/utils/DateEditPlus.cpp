@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -51,7 +52,11 @@ TDateEditPlus::TDateEditPlus(TComponent* owner) : TMaskEdit(owner)
     SetEditMask(kDateMask);
     weekdayNames_ = {"Domingo", "Segunda", cp("Terça"), "Quarta", "Quinta", "Sexta", cp("Sábado")};
     dropDownAction_ = addAction(defaultDropDownIcon(style()), QLineEdit::TrailingPosition);
+    dropDownAction_->setText(QString::fromUtf8("Abrir calendário"));
     dropDownAction_->setToolTip(QString::fromUtf8("Abrir o calendário (Alt+Seta para baixo)"));
+    // The field draws the action as a button of its own, which a screen reader names by itself.
+    for (QToolButton* button : findChildren<QToolButton*>())
+        if (button->defaultAction() == dropDownAction_) button->setAccessibleName(dropDownAction_->text());
     QObject::connect(dropDownAction_, &QAction::triggered, this, [this] { Dispatch([this] { DropDown(); }); });
     QObject::connect(this, &QLineEdit::textChanged, this, [this] {
         UpdateTextColor();
@@ -164,6 +169,7 @@ void TDateEditPlus::BuildPopup()
         header->setColumnStretch(i, 1);
     }
     calendar_ = new QCalendarWidget(popup_);
+    calendar_->setAccessibleName(QString::fromUtf8("Calendário"));
     calendar_->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     calendar_->setFirstDayOfWeek(Qt::Sunday);
     calendar_->setHorizontalHeaderFormat(QCalendarWidget::NoHorizontalHeader);

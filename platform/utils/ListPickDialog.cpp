@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
+#include "forms/WindowPlacement.h"
 #include "utils/SearchText.h"
 
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -51,6 +53,7 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
     column->addLayout(filterRow);
 
     view_ = new QTableView(this);
+    view_->setAccessibleName(title);
     // Rows of one height, known without asking each row: the view stays quick on long lists.
     // Set before the model comes, when the header has no rows yet to resize one by one.
     view_->verticalHeader()->hide();
@@ -258,6 +261,12 @@ bool ListPickDialog::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void ListPickDialog::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) KeepOnScreen(*this);
+    QDialog::showEvent(event);
 }
 
 int ListPickDialog::exec()

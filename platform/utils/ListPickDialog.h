@@ -59,6 +59,10 @@ public:
 
     int exec() override;
 
+protected:
+    // Opens where the whole list can be reached (forms/WindowPlacement.h).
+    void showEvent(QShowEvent* event) override;
+
 private:
     // The source row of an index of the view, whichever model the view shows.
     int SourceRowOf(const QModelIndex& viewIndex) const;

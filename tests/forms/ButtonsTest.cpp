@@ -3,15 +3,19 @@
 #include "StandardLayout.h"
 
 #include "core/Exceptions.h"
+#include "forms/Edit.h"
 #include "forms/ImageFiles.h"
 #include "forms/KeyCodes.h"
 #include "forms/RadioButton.h"
 #include "forms/SpeedButton.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QLineEdit>
+#include <QShortcut>
 
 #include <optional>
 
@@ -119,6 +123,43 @@ TEST_F(ButtonsTest, ClickByProgramRunsOnClickAndPassesExceptionsOn)
     sbt->SetEnabled(false);
     sbt->Click();
     EXPECT_TRUE(form->log.empty());
+}
+
+TEST_F(ButtonsTest, AFlatButtonIsNamedByItsHintAndItsKeysFollowTheHintInItsTooltip)
+{
+    auto name = [this] { return QAccessible::queryAccessibleInterface(sbt->Widget())->text(QAccessible::Name); };
+    EXPECT_EQ(name(), "Pesquisar");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(sbt->Widget())->text(QAccessible::Description), "sbt");
+    sbt->SetHint("Procurar");
+    EXPECT_EQ(name(), "Procurar");
+    sbt->SetAccessibleName("Pesquisar clientes");
+    sbt->SetHint("Pesquisar");
+    EXPECT_EQ(name(), "Pesquisar clientes") << "a name of its own wins over the hint";
+
+    EXPECT_EQ(sbt->Widget()->toolTip(), "Pesquisar");
+    sbt->SetShortcutText("F3");
+    EXPECT_EQ(sbt->Widget()->toolTip(), "Pesquisar (F3)");
+    sbt->SetShowHint(false);
+    EXPECT_EQ(sbt->Widget()->toolTip(), "") << "no hint shown, no keys either";
+}
+
+TEST_F(ButtonsTest, AKeyTheWindowBindsWinsOverAFieldsOwnUseOfIt)
+{
+    // A field takes Home (and, on some desktops, Ctrl+E) to move its cursor; End, bound by
+    // nobody, still moves it.
+    int runs = 0;
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Home), form), &QShortcut::activated, [&] { ++runs; });
+    auto* edit = form->Find<pf::TEdit>("edtB");
+    edit->SetText("abc");
+    edit->SetFocus();
+    auto* line = static_cast<QLineEdit*>(edit->Widget());
+    line->setCursorPosition(1);
+    QTest::keyClick(line, Qt::Key_Home);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(line->cursorPosition(), 1);
+    QTest::keyClick(line, Qt::Key_End);
+    EXPECT_EQ(line->cursorPosition(), 3);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(ButtonsTest, SilentAbortInAClickShowsNothing)

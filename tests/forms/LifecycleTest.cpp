@@ -3,6 +3,7 @@
 #include "StandardLayout.h"
 
 #include "core/Exceptions.h"
+#include "forms/Contrast.h"
 #include "forms/Edit.h"
 #include "forms/GroupBox.h"
 #include "forms/Label.h"
@@ -95,9 +96,14 @@ TEST_F(LifecycleTest, FontColourLeavesDisabledTextGrey)
         const QPalette p = form->Find<pf::TEdit>(c.name)->Widget()->palette();
         EXPECT_EQ(p.color(QPalette::Active, QPalette::Text), c.enabledText);
         EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Text), c.enabledText);
-        EXPECT_EQ(p.color(QPalette::Disabled, QPalette::Text), grey);
+        // The grey, darkened as far as reading it on the field needs.
+        EXPECT_EQ(p.color(QPalette::Disabled, QPalette::Text),
+                  pf::ReadableOn(grey, p.color(QPalette::Disabled, QPalette::Base), pf::kDisabledTextContrast));
+        // As its group draws it: the grey, readable on the group's face.
         EXPECT_EQ(p.color(QPalette::Disabled, QPalette::WindowText),
-                  QApplication::style()->standardPalette().color(QPalette::Disabled, QPalette::WindowText));
+                  pf::ReadableOn(QApplication::style()->standardPalette().color(QPalette::Disabled, QPalette::WindowText),
+                                 form->Find<pf::TGroupBox>("grb")->Widget()->palette().color(QPalette::Window),
+                                 pf::kDisabledTextContrast));
     }
 }
 

@@ -158,6 +158,32 @@ TEST_F(BtnPesquisaTest, ListShowsTheVisibleFieldsAndSortsAndFilters)
     EXPECT_EQ(filtered, 1);
 }
 
+TEST_F(BtnPesquisaTest, F9InTheAssociatedEditSearchesAsAClickDoes)
+{
+    // With or without modifiers; in another edit, F9 is that edit's key.
+    int shown = 0;
+    ListPickDialog::SetShownHook([&](ListPickDialog& d) {
+        ++shown;
+        d.SetCurrentRow(1);
+        d.OkButton()->click();
+    });
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        log_.clear();
+        edit_->SetFocus();
+        QTest::keyClick(edit_, Qt::Key_F9, modifiers);
+        EXPECT_EQ(log_, (std::vector<std::string>{"before", "after:0002"}));
+        EXPECT_EQ(form_->ActiveControl(), edit_);
+    }
+    log_.clear();
+    other_->SetFocus();
+    QTest::keyClick(other_, Qt::Key_F9);
+    EXPECT_TRUE(log_.empty());
+    EXPECT_EQ(shown, 2);
+    button_->SetEnabled(false);
+    QTest::keyClick(edit_, Qt::Key_F9);
+    EXPECT_TRUE(log_.empty()) << "a disabled button's key does nothing";
+}
+
 TEST_F(BtnPesquisaTest, DisabledButtonDoesNothing)
 {
     button_->SetEnabled(false);

@@ -4,14 +4,17 @@
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 #include "forms/Colors.h"
+#include "forms/Contrast.h"
 #include "forms/Form.h"
 #include "core/Text.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -132,8 +135,11 @@ TEST_F(DateEditPlusTest, ValidDateColorWhileTheDateIsReal)
     EXPECT_EQ(edit_->palette().color(QPalette::Text), pf::ToQColor(pf::clBlue));
     edit_->Clear();
     EXPECT_NE(edit_->palette().color(QPalette::Text), pf::ToQColor(pf::clBlue));
-    // Disabled, the date shows in the style's grey like any disabled text, real or not.
-    const QColor grey = edit_->style()->standardPalette().color(QPalette::Disabled, QPalette::Text);
+    // Disabled, the date shows in the style's grey like any disabled text, real or not: the grey
+    // darkened as far as reading it on the field's colour needs.
+    const QColor grey = pf::ReadableOn(edit_->style()->standardPalette().color(QPalette::Disabled, QPalette::Text),
+                                       edit_->palette().color(QPalette::Disabled, QPalette::Base),
+                                       pf::kDisabledTextContrast);
     edit_->SetText("28/02/2024");
     edit_->SetEnabled(false);
     EXPECT_EQ(edit_->palette().color(QPalette::Disabled, QPalette::Text), grey);
@@ -239,6 +245,18 @@ TEST_F(DateEditPlusTest, TheCalendarsHojeWritesToday)
     hoje->click();
     EXPECT_EQ(edit_->EditText(), todayText());
     EXPECT_EQ(edit_->Calendar(), nullptr);
+
+TEST_F(DateEditPlusTest, TheCalendarButtonAndTheCalendarAreNamedForAScreenReader)
+{
+    QToolButton* button = nullptr;
+    for (QToolButton* b : edit_->findChildren<QToolButton*>())
+        if (b->isVisibleTo(edit_)) button = b;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), QString::fromUtf8("Abrir calendário"));
+    edit_->DropDown();
+    ASSERT_NE(edit_->Calendar(), nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(edit_->Calendar())->text(QAccessible::Name),
+              QString::fromUtf8("Calendário"));
 }
 
 TEST_F(DateEditPlusTest, NomeSemanaNeedsSevenNames)

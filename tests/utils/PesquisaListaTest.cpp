@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <QAccessible>
+
 namespace {
 
 using pf::ListPickDialog;
@@ -203,6 +205,16 @@ TEST_F(PesquisaListaTest, ShowsTheVisibleFieldsWithTheirLabelsAndWidths)
     ASSERT_EQ(widths.size(), 3u);
     EXPECT_GE(widths[1], 22 * charWidth);
     EXPECT_LT(widths[1], 23 * charWidth + 13);
+}
+
+TEST_F(PesquisaListaTest, TheTableIsNamedByTheListsTitle)
+{
+    QString name;
+    Run("", [&](ListPickDialog& d) {
+        name = QAccessible::queryAccessibleInterface(d.View())->text(QAccessible::Name);
+        d.reject();
+    });
+    EXPECT_EQ(name, "Cliente");
 }
 
 TEST_F(PesquisaListaTest, TextHandlerSeesTheRowItIsAskedFor)

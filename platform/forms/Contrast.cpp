@@ -1,0 +1,49 @@
+#include "forms/Contrast.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pf {
+namespace {
+
+double linear(double channel)
+{
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+QColor mix(const QColor& from, const QColor& to, double t)
+{
+    auto at = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+    return QColor(at(from.red(), to.red()), at(from.green(), to.green()), at(from.blue(), to.blue()));
+}
+
+}  // namespace
+
+double RelativeLuminance(const QColor& color)
+{
+    const QColor c = color.toRgb();
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableOn(const QColor& text, const QColor& background, double contrast)
+{
+    if (ContrastRatio(text, background) >= contrast) return text;
+    // Black reaches a higher contrast on a background lighter than about 18% luminance.
+    const QColor towards = ContrastRatio(Qt::black, background) >= ContrastRatio(Qt::white, background)
+                               ? QColor(Qt::black)
+                               : QColor(Qt::white);
+    // Contrast grows steadily along the mix: the first step that reaches it is the least change.
+    for (int step = 1; step <= 100; ++step) {
+        const QColor c = mix(text, towards, step / 100.0);
+        if (ContrastRatio(c, background) >= contrast) return c;
+    }
+    return towards;
+}
+
+}  // namespace pf
