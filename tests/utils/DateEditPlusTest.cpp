@@ -245,6 +245,7 @@ TEST_F(DateEditPlusTest, TheCalendarsHojeWritesToday)
     hoje->click();
     EXPECT_EQ(edit_->EditText(), todayText());
     EXPECT_EQ(edit_->Calendar(), nullptr);
+}
 
 TEST_F(DateEditPlusTest, TheCalendarButtonAndTheCalendarAreNamedForAScreenReader)
 {
