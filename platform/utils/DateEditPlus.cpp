@@ -51,6 +51,8 @@ TDateEditPlus::TDateEditPlus(TComponent* owner) : TMaskEdit(owner)
 {
     SetEditMask(kDateMask);
     weekdayNames_ = {"Domingo", "Segunda", cp("Terça"), "Quarta", "Quinta", "Sexta", cp("Sábado")};
+    // Shown after the layout's hint, as the report buttons show their keys.
+    SetShortcutText(cp("+ e -: um dia a mais ou a menos; h: hoje; Esc: volta à última data válida"));
     dropDownAction_ = addAction(defaultDropDownIcon(style()), QLineEdit::TrailingPosition);
     dropDownAction_->setText(QString::fromUtf8("Abrir calendário"));
     dropDownAction_->setToolTip(QString::fromUtf8("Abrir o calendário (Alt+Seta para baixo)"));

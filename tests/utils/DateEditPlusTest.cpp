@@ -234,6 +234,14 @@ TEST_F(DateEditPlusTest, KeysMoveTheDateWriteTodayAndEscGivesBackTheLastValidDat
     EXPECT_TRUE(ErrorsShown().empty());
 }
 
+TEST_F(DateEditPlusTest, TheTooltipTellsTheKeysAfterTheHint)
+{
+    edit_->SetHint(cp("Data inicial da expedição"));
+    edit_->SetShowHint(true);
+    EXPECT_EQ(edit_->toolTip(),
+              QString::fromUtf8("Data inicial da expedição (+ e -: um dia a mais ou a menos; h: hoje; Esc: volta à última data válida)"));
+}
+
 TEST_F(DateEditPlusTest, TheCalendarsHojeWritesToday)
 {
     edit_->SetText("10/03/2024");
