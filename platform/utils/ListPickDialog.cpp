@@ -5,6 +5,7 @@
 #include "forms/WindowPlacement.h"
 #include "utils/SearchText.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
@@ -45,7 +47,10 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
     auto* filterRow = new QHBoxLayout;
     auto* filterLabel = new QLabel(u8("&Filtrar:"), this);
     filter_ = new QLineEdit(this);
-    filter_->setPlaceholderText(u8("parte do código ou do nome"));
+    filter_->setPlaceholderText(FilterPlaceholder(source));
+    filter_->setToolTip(u8("Mostra as linhas que contêm o texto em qualquer coluna ou no código, mesmo quando o "
+                           "código não aparece; números com ou sem pontos, traços e barras. Maiúsculas e "
+                           "acentos não contam."));
     filter_->setClearButtonEnabled(true);
     filterLabel->setBuddy(filter_);
     filterRow->addWidget(filterLabel);
@@ -80,12 +85,16 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
         auto* none = new QPushButton(u8("&Desmarcar todos"), this);
         auto* invert = new QPushButton(u8("&Inverter"), this);
         auto* paste = new QPushButton(u8("&Colar códigos"), this);
-        paste->setToolTip(u8("Marca os códigos copiados: um por linha, ou separados por vírgula, ponto e vírgula "
-                             "ou tabulação"));
+        paste->setToolTip(u8("Marca os códigos ou números de inscrição copiados (de uma coluna de planilha, por "
+                             "exemplo): separados por linha, tabulação, ponto e vírgula, vírgula ou espaço; "
+                             "códigos sem os zeros à esquerda e números com ou sem máscara"));
         for (QPushButton* b : {all, none, invert, paste}) {
             b->setAutoDefault(false);
             marks->addWidget(b);
         }
+        onlyMarked_ = new QCheckBox(u8("Só &marcados"), this);
+        onlyMarked_->setToolTip(u8("Mostra só as linhas marcadas"));
+        marks->addWidget(onlyMarked_);
         marks->addStretch(1);
         count_ = new QLabel(this);
         marks->addWidget(count_);
@@ -94,6 +103,12 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
         QObject::connect(none, &QPushButton::clicked, this, [this] { UnmarkShown(); });
         QObject::connect(invert, &QPushButton::clicked, this, [this] { InvertShown(); });
         QObject::connect(paste, &QPushButton::clicked, this, [this] { PasteFromClipboard(); });
+        QObject::connect(onlyMarked_, &QCheckBox::toggled, this, [this](bool on) {
+            if (on) UseFilter();
+            proxy_.SetOnlyMarked(on);
+            KeepACurrentRow();
+            UpdateCount();
+        });
         auto* pasteKey = new QShortcut(QKeySequence::Paste, view_, nullptr, nullptr, Qt::WidgetShortcut);
         QObject::connect(pasteKey, &QShortcut::activated, this, [this] { PasteFromClipboard(); });
         QObject::connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -128,8 +143,7 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
     QObject::connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!text.trimmed().isEmpty()) UseFilter();
         proxy_.SetNeedle(text);
-        QAbstractItemModel* shown = view_->model();
-        if (!view_->currentIndex().isValid() && shown->rowCount() > 0) view_->setCurrentIndex(shown->index(0, 0));
+        KeepACurrentRow();
         UpdateCount();
     });
 
@@ -146,6 +160,26 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
     int width = 0;
     for (int c = 0; c < model_.columnCount(); ++c) width += view_->columnWidth(c);
     resize(std::clamp(width + 60, 360, 900), 420);
+}
+
+void ListPickDialog::KeepACurrentRow()
+{
+    QAbstractItemModel* shown = view_->model();
+    if (!view_->currentIndex().isValid() && shown->rowCount() > 0) view_->setCurrentIndex(shown->index(0, 0));
+}
+
+QString ListPickDialog::FilterPlaceholder(ListSource& source) const
+{
+    // Names what the filter looks at: the code, shown or not, and every column shown.
+    const QString code = u8("Código");
+    QStringList parts{code};
+    for (int c = 0; c < source.ColumnCount(); ++c) {
+        const QString header = source.Header(c).trimmed();
+        if (!header.isEmpty() && header.compare(code, Qt::CaseInsensitive) != 0) parts << header;
+    }
+    const QString last = parts.takeLast();
+    const QString listed = parts.isEmpty() ? last : parts.join(u8(", ")) + u8(" ou ") + last;
+    return u8("parte de: ") + listed + u8(" (números com ou sem máscara)");
 }
 
 void ListPickDialog::SetColumnWidths(ListSource& source)
@@ -227,8 +261,9 @@ void ListPickDialog::PasteCodes(const std::string& text)
         return;
     }
     const std::vector<std::string> missing = model_.MarkPastedCodes(codes);
-    QString message = QString::number(codes.size() - missing.size()) + u8(" de ") + QString::number(codes.size()) +
-                      u8(" códigos colados foram marcados.");
+    const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
+    QString message = locale.toString(static_cast<qulonglong>(codes.size() - missing.size())) + u8(" de ") +
+                      locale.toString(static_cast<qulonglong>(codes.size())) + u8(" códigos colados foram marcados.");
     if (!missing.empty()) {
         QStringList names;
         for (std::size_t i = 0; i < missing.size() && i < 10; ++i) names << toQString(missing[i]);
@@ -247,8 +282,13 @@ void ListPickDialog::PasteFromClipboard()
 void ListPickDialog::UpdateCount()
 {
     if (!count_) return;
-    count_->setText(QString::number(model_.MarkedCount()) + u8(" de ") + QString::number(model_.rowCount()) +
-                    u8(" marcados"));
+    const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
+    QString text = locale.toString(model_.MarkedCount()) + u8(" de ") + locale.toString(model_.rowCount()) +
+                   u8(" marcados");
+    // The rows shown are worth saying only when the filter hides some.
+    const int shown = view_->model()->rowCount();
+    if (shown < model_.rowCount()) text += u8(" · ") + locale.toString(shown) + (shown == 1 ? u8(" mostrado") : u8(" mostrados"));
+    count_->setText(text);
 }
 
 bool ListPickDialog::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,8 @@ public:
     QTableView* View() const { return view_; }
     QLineEdit* FilterBox() const { return filter_; }
     QLabel* CountLabel() const { return count_; }
+    // "Só marcados": the list shows the marked rows only (multiple choice).
+    QCheckBox* OnlyMarkedBox() const { return onlyMarked_; }
     QLabel* StatusLabel() const { return status_; }
     QPushButton* OkButton() const { return ok_; }
 
@@ -48,8 +51,8 @@ public:
     void MarkShown();
     void UnmarkShown();
     void InvertShown();
-    // Marks the rows whose keys the text lists (one per line, or separated by commas,
-    // semicolons or tabs) and says in the status line how many were found.
+    // Marks the rows the text lists (see SplitPastedCodes and ListPickModel::MarkPastedCodes)
+    // and says in the status line how many were found and which were not.
     void PasteCodes(const std::string& cp1252Text);
     void PasteFromClipboard();
 
@@ -69,6 +72,9 @@ private:
     // Puts the filter between the rows and the view, for filtering and sorting.
     void UseFilter();
     void UpdateCount();
+    // After the filter changed: a current row again, if any row is shown.
+    void KeepACurrentRow();
+    QString FilterPlaceholder(ListSource& source) const;
     void Choose(const QModelIndex& proxyIndex);
     void ToggleCurrent();
     void SetColumnWidths(ListSource& source);
@@ -80,6 +86,7 @@ private:
     QLineEdit* filter_ = nullptr;
     QTableView* view_ = nullptr;
     QLabel* count_ = nullptr;
+    QCheckBox* onlyMarked_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* ok_ = nullptr;
     int chosen_ = -1;

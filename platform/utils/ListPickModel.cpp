@@ -1,6 +1,7 @@
 #include "utils/ListPickModel.h"
 
 #include "core/CodeList.h"
+#include "core/Cp1252.h"
 #include "utils/SearchText.h"
 
 #include <QCollator>
@@ -48,10 +49,24 @@ const QString& ListPickModel::FoldedRow(int row) const
         foldedReady_.assign(static_cast<std::size_t>(rows_), 0);
     }
     if (!foldedReady_[row]) {
+        constexpr QChar kCellEnd(u'\x1f');  // a needle never spans two cells
         QString all;
+        const QString key = toQString(source_.Key(row));
+        bool keyShown = key.isEmpty();
         for (const QString& t : loadRow(row)) {
             all += t;
-            all += QChar(u'\x1f');  // a needle never spans two cells
+            all += kCellEnd;
+            keyShown = keyShown || t == key;
+            // A number shown with its mask is also found by its bare digits.
+            const QString digits = DigitsOfNumber(t);
+            if (!digits.isEmpty() && digits.size() != t.size()) {
+                all += digits;
+                all += kCellEnd;
+            }
+        }
+        if (!keyShown) {
+            all += key;
+            all += kCellEnd;
         }
         folded_[row] = FoldForSearch(all);
         foldedReady_[row] = 1;
@@ -149,7 +164,19 @@ void ListPickModel::loadKeys()
     keysLoaded_ = true;
 }
 
-std::vector<std::string> ListPickModel::markMatching(const std::vector<std::string>& codes, bool fitZeros)
+const std::unordered_multimap<std::string, int>& ListPickModel::rowsOfNumber()
+{
+    if (numbersLoaded_) return rowsOfNumber_;
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < columns_; ++c) {
+            std::string digits = DigitsOfNumber(fromQStringLossy(CellText(r, c)));
+            if (!digits.empty()) rowsOfNumber_.emplace(std::move(digits), r);
+        }
+    numbersLoaded_ = true;
+    return rowsOfNumber_;
+}
+
+std::vector<std::string> ListPickModel::markMatching(const std::vector<std::string>& codes, bool asUserGives)
 {
     std::vector<std::string> missing;
     if (codes.empty()) return missing;
@@ -169,9 +196,17 @@ std::vector<std::string> ListPickModel::markMatching(const std::vector<std::stri
             found = found || from != to;
         };
         mark(code);
-        if (!found && fitZeros)
+        if (!found && asUserGives)
             for (std::size_t width : keyWidths)
                 if (width > code.size()) mark(std::string(width - code.size(), '0') + code);
+        if (!found && asUserGives) {
+            const std::string digits = DigitsOfNumber(code);
+            if (!digits.empty()) {
+                auto [from, to] = rowsOfNumber().equal_range(digits);
+                for (auto it = from; it != to; ++it) rows.push_back(it->second);
+                found = from != to;
+            }
+        }
         if (!found) missing.push_back(code);
     }
     SetMarks(rows, true);
@@ -198,6 +233,13 @@ void ListFilterProxy::Attach()
     if (sourceModel() != &model_) setSourceModel(&model_);
 }
 
+void ListFilterProxy::SetOnlyMarked(bool onlyMarked)
+{
+    if (onlyMarked == onlyMarked_) return;
+    onlyMarked_ = onlyMarked;
+    invalidateFilter();
+}
+
 void ListFilterProxy::SetNeedle(const QString& text)
 {
     const QString folded = FoldForSearch(text.trimmed());
@@ -211,7 +253,7 @@ std::vector<int> ListFilterProxy::ShownRows() const
     std::vector<int> rows;
     // Unfiltered and unsorted, the list shows the source rows as they are: no mapping to make
     // or to ask.
-    if (needle_.isEmpty() && sortColumn() < 0) {
+    if (needle_.isEmpty() && !onlyMarked_ && sortColumn() < 0) {
         rows.resize(static_cast<std::size_t>(model_.rowCount()));
         for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = static_cast<int>(r);
         return rows;
@@ -224,6 +266,7 @@ std::vector<int> ListFilterProxy::ShownRows() const
 
 bool ListFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 {
+    if (onlyMarked_ && !model_.Marked(sourceRow)) return false;
     return needle_.isEmpty() || model_.FoldedRow(sourceRow).contains(needle_);
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pf {
@@ -31,7 +32,8 @@ public:
     int SourceColumn(int column) const { return column - FirstTextColumn(); }
 
     const QString& CellText(int row, int sourceColumn) const;
-    // All visible texts of a row, folded for the filter.
+    // What the filter searches in a row, folded: its visible texts, its key (hidden or not) and
+    // the digits of the numbers it shows, so that a number is found with or without its mask.
     const QString& FoldedRow(int row) const;
 
     bool Marked(int row) const { return marks_[row] != 0; }
@@ -45,8 +47,10 @@ public:
     // Marks every row whose key is one of codes; returns the codes no row has, in their order.
     std::vector<std::string> MarkKeys(const std::vector<std::string>& codes);
     // Marks the rows of codes as a user gives them (pasted, or on a command line): a code
-    // matches a key as given, or fitted to the key's width with leading zeros ("1962" finds
-    // "00001962"). Returns the codes no row has, in their order.
+    // matches a key as given; else the key it is once fitted to the keys' width with leading
+    // zeros ("1962" finds "00001962"); else a number the row shows, compared by its digits with
+    // or without its mask ("570.703.386-60" and "57070338660" find the same row). Returns the
+    // codes no row has, in their order.
     std::vector<std::string> MarkPastedCodes(const std::vector<std::string>& codes);
 
     // Called whenever the marks change.
@@ -55,7 +59,9 @@ public:
 private:
     std::vector<QString>& loadRow(int row) const;
     void loadKeys();
-    std::vector<std::string> markMatching(const std::vector<std::string>& codes, bool fitZeros);
+    std::vector<std::string> markMatching(const std::vector<std::string>& codes, bool asUserGives);
+    // The rows that show a number, by its digits; made on the first paste that needs it.
+    const std::unordered_multimap<std::string, int>& rowsOfNumber();
     void marksChanged(int firstRow, int lastRow);
 
     ListSource& source_;
@@ -73,9 +79,12 @@ private:
     mutable std::vector<char> foldedReady_;
     std::vector<std::string> keys_;
     bool keysLoaded_ = false;
+    std::unordered_multimap<std::string, int> rowsOfNumber_;
+    bool numbersLoaded_ = false;
 };
 
-// Filters rows by a contains-search on their visible texts, ignoring case and accents.
+// Filters rows by a contains-search on what FoldedRow holds, ignoring case and accents, and, on
+// demand, to the marked rows only.
 class PF_API ListFilterProxy : public QSortFilterProxyModel {
 public:
     explicit ListFilterProxy(ListPickModel& model, QObject* parent = nullptr);
@@ -83,6 +92,8 @@ public:
     // proxy that follows a model re-filters every row each time the marks change.
     void Attach();
     void SetNeedle(const QString& text);
+    void SetOnlyMarked(bool onlyMarked);
+    bool OnlyMarked() const { return onlyMarked_; }
     // The source rows the filter lets through, in the order shown.
     std::vector<int> ShownRows() const;
 
@@ -93,6 +104,7 @@ protected:
 private:
     ListPickModel& model_;
     QString needle_;
+    bool onlyMarked_ = false;
 };
 
 }  // namespace pf

@@ -39,9 +39,30 @@ TEST(SearchTextTest, SplitsPastedCodes)
         {" 001 , 002 ,, ;\n\n", {"001", "002"}},
         {"", {}},
         {"O'Brien", {"O'Brien"}},
-        {"A B", {"A B"}},
+        {"A B", {"A", "B"}},
+        {"Código\tCPF\r\n1946\t570.703.386-60\r\n52\t44947415908\r\n", {"Código", "CPF", "1946", "570.703.386-60", "52", "44947415908"}},
+        {"1946 52  498", {"1946", "52", "498"}},
     };
     for (const Case& c : cases) EXPECT_EQ(pf::SplitPastedCodes(c.text), c.codes) << c.text;
+}
+
+TEST(SearchTextTest, NumbersGiveTheirDigitsWithOrWithoutMask)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"570.703.386-60", "57070338660"},
+        {"12.345.678/0001-99", "12345678000199"},
+        {"57070338660", "57070338660"},
+        {"00001946", "00001946"},
+        {"Loja 12", ""},
+        {"CPF", ""},
+        {"12a", ""},
+        {".-/", ""},
+        {"", ""},
+    };
+    for (const auto& [text, digits] : cases) {
+        EXPECT_EQ(pf::DigitsOfNumber(text), digits) << text;
+        EXPECT_EQ(pf::DigitsOfNumber(QString::fromStdString(text)).toStdString(), digits) << text;
+    }
 }
 
 }  // namespace
