@@ -14,6 +14,7 @@
 #include "core/ProductFolder.h"
 #include "forms/Application.h"
 #include "forms/Dialogs.h"
+#include "forms/Translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -168,6 +169,8 @@ int Run(int argc, char** argv)
     int batchArgc = static_cast<int>(batchArgv.size()) - 1;
     QApplication app(batch ? batchArgc : argc, batch ? batchArgv.data() : argv);
     nameApplication();
+    // Before any window, so that Qt's dialogs and messages come up in Portuguese.
+    if (const std::string problem = pf::LoadQtTranslations(); !problem.empty() && !batch) fail(problem);
 
     ApplySettingsOptions(parser);
     std::unique_ptr<SmokeTest> smoke;
