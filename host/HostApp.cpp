@@ -3,6 +3,7 @@
 #include "BatchOptions.h"
 #include "BatchRun.h"
 #include "BudgetArgument.h"
+#include "DesktopIdentity.h"
 #include "PackageLoader.h"
 #include "SettingsFlags.h"
 #include "SmokeTest.h"
@@ -14,6 +15,7 @@
 #include "core/ProductFolder.h"
 #include "forms/Application.h"
 #include "forms/Dialogs.h"
+#include "forms/Translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -64,7 +66,7 @@ struct HostOptions {
 
 void nameApplication()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("dgx-host"));
+    QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
     QCoreApplication::setApplicationVersion(QStringLiteral(DGX_VERSION));
 }
 
@@ -168,6 +170,9 @@ int Run(int argc, char** argv)
     int batchArgc = static_cast<int>(batchArgv.size()) - 1;
     QApplication app(batch ? batchArgc : argc, batch ? batchArgv.data() : argv);
     nameApplication();
+    IdentifyToDesktop();
+    // Before any window, so that Qt's dialogs and messages come up in Portuguese.
+    if (const std::string problem = pf::LoadQtTranslations(); !problem.empty() && !batch) fail(problem);
 
     ApplySettingsOptions(parser);
     std::unique_ptr<SmokeTest> smoke;

@@ -36,9 +36,17 @@ inline constexpr TColor clScrollBar = SystemColor(0), clBackground = SystemColor
                         cl3DDkShadow = SystemColor(21), cl3DLight = SystemColor(22),
                         clInfoText = SystemColor(23), clInfoBk = SystemColor(24);
 
-// The fixed colour a TColor is drawn in (system colours in the classic Windows scheme, so that a
-// screen looks the same on every desktop).
+// The contrast a colour the layout fixes (clBlue for a valid date) keeps against what it is
+// drawn on: the least asked of a text's colour that carries a meaning beside the text itself.
+inline constexpr double kFixedColourContrast = 3.0;
+
+// The colour a TColor is drawn in. System colours: the classic Windows scheme on a light palette,
+// so that a screen looks the same on every light desktop; the running palette's roles on a dark
+// one, so that the screen is dark and readable there too.
 PF_API QColor ToQColor(TColor color);
+// As ToQColor, for a colour drawn on background: a fixed colour that would not reach
+// kFixedColourContrast there becomes a lighter or darker shade of itself that does.
+PF_API QColor ToQColorOn(TColor color, const QColor& background);
 // A colour named "clXxx", or a number; throws pf::Exception for anything else.
 PF_API TColor ReadColor(const QJsonValue& value, const LayoutContext& ctx);
 

@@ -205,7 +205,7 @@ void TControl::SetFont(const TFont& font)
     ownFont_ = font;
     widget_->setFont(ToQFont(font));
     QPalette p = widget_->palette();
-    const QColor text = ToQColor(font.Color);
+    const QColor text = ToQColorOn(font.Color, p.color(widget_->backgroundRole()));
     // The colour of enabled text only: disabled text keeps the style's grey.
     if (text.isValid())
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})

@@ -54,7 +54,15 @@ std::optional<DialogAnswer> takeAnswer()
     return h.standing;
 }
 
-std::string applicationTitle() { return fromQStringLossy(QCoreApplication::applicationName()); }
+// A box is titled like the window it belongs to, so that it reads as part of that screen on a
+// taskbar and in a window switcher; the program's name only when no screen is up yet.
+std::string captionFor(const QWidget* owner)
+{
+    if (owner && !owner->windowTitle().isEmpty()) return fromQStringLossy(owner->windowTitle());
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && dynamic_cast<const TForm*>(w) && !w->windowTitle().isEmpty()) return fromQStringLossy(w->windowTitle());
+    return fromQStringLossy(QCoreApplication::applicationName());
+}
 
 // A test's answer closes the box from inside its own event loop once the box has become the
 // active window, as it would be when a user answers it.
@@ -102,14 +110,15 @@ void messageBox(const std::string& text, TMsgDlgType type)
         sink(type, text);
         return;
     }
-    const std::string caption = applicationTitle();
+    QWidget* owner = qApp ? QApplication::activeWindow() : nullptr;
+    const std::string caption = qApp ? captionFor(owner) : fromQStringLossy(QCoreApplication::applicationName());
     if (noGui(text)) {
         HookState& h = hooks();
         if (h.recording) h.shown.push_back({type, caption, text});
         return;
     }
     QMessageBox box(type == TMsgDlgType::mtError ? QMessageBox::Critical : QMessageBox::NoIcon, toQString(caption),
-                    toQString(text), QMessageBox::NoButton, QApplication::activeWindow());
+                    toQString(text), QMessageBox::NoButton, owner);
     box.setDefaultButton(box.addButton(toQString(cp("OK")), QMessageBox::AcceptRole));
     runModal(box, type, caption, text, [](const DialogAnswer&) {});
 }

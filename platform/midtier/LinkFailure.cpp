@@ -3,7 +3,50 @@
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+
 namespace pf::link {
+
+std::string SystemErrorText(int error)
+{
+    switch (error) {
+    case ECONNREFUSED: return cp("conexão recusada: nenhum programa atende nessa porta");
+    case ETIMEDOUT: return cp("tempo de espera esgotado");
+    case EHOSTUNREACH: return cp("máquina inalcançável");
+    case ENETUNREACH: return cp("rede inalcançável");
+    case ENETDOWN: return cp("rede fora do ar");
+    case ECONNRESET: return cp("conexão interrompida pelo outro lado");
+    case ECONNABORTED: return cp("conexão abortada");
+    case EPIPE: return cp("conexão já encerrada pelo outro lado");
+    case EADDRNOTAVAIL: return cp("endereço indisponível nesta máquina");
+    case EAFNOSUPPORT: return cp("tipo de endereço não suportado nesta máquina");
+    case ENOBUFS:
+    case ENOMEM: return cp("memória insuficiente para a conexão");
+    case EMFILE:
+    case ENFILE: return cp("arquivos abertos demais neste programa");
+    case EACCES:
+    case EPERM: return cp("conexão bloqueada pelo sistema (firewall?)");
+    }
+    return cp("erro do sistema ") + std::to_string(error) + ": \"" + std::strerror(error) + "\"";
+}
+
+std::string ResolverErrorText(int code)
+{
+    switch (code) {
+    case EAI_NONAME: return cp("nome de máquina desconhecido");
+    case EAI_AGAIN: return cp("falha temporária ao procurar o nome da máquina; tente novamente");
+    case EAI_FAIL: return cp("falha ao procurar o nome da máquina");
+#ifdef EAI_NODATA
+    case EAI_NODATA: return cp("o nome da máquina não tem endereço");
+#endif
+    case EAI_FAMILY: return cp("tipo de endereço não suportado nesta máquina");
+    case EAI_MEMORY: return cp("memória insuficiente para procurar o nome da máquina");
+    case EAI_SYSTEM: return SystemErrorText(errno);
+    }
+    return cp("erro ao procurar o nome da máquina ") + std::to_string(code) + ": \"" + ::gai_strerror(code) + "\"";
+}
 
 std::string Seconds(int ms)
 {

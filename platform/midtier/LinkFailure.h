@@ -29,6 +29,12 @@ struct Where {
 // "15 segundos", "1 segundo", "0,4 segundo".
 std::string Seconds(int ms);
 
+// A socket error (errno) or a name resolution error (getaddrinfo's code) in Windows-1252, in
+// the language of the message it goes into: the common ones in Portuguese, any other framed as
+// the system's own words with its number, so that support can still look it up.
+std::string SystemErrorText(int error);
+std::string ResolverErrorText(int code);
+
 // What Throw raises: the user's message, and which failure it was, for the connection to
 // decide whether an opening may be tried again.
 class PF_API LinkError : public Exception {

@@ -23,7 +23,7 @@ int connectTo(const addrinfo& address, const QDeadlineTimer& deadline, int timeo
 {
     const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
     if (fd < 0) {
-        why = std::strerror(errno);
+        why = SystemErrorText(errno);
         return -1;
     }
     if (interrupt) {
@@ -51,7 +51,7 @@ int connectTo(const addrinfo& address, const QDeadlineTimer& deadline, int timeo
         }
     }
     if (error != 0) {
-        why = error == ETIMEDOUT ? cp("sem resposta em ") + Seconds(timeoutMs) : std::strerror(error);
+        why = error == ETIMEDOUT ? cp("sem resposta em ") + Seconds(timeoutMs) : SystemErrorText(error);
         if (interrupt) interrupt->Unwatch();
         ::close(fd);
         return -1;
@@ -71,7 +71,7 @@ SocketLink::SocketLink(const std::string& host, int port, int timeoutMs, Interru
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* found = nullptr;
     if (const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found); rc != 0)
-        Throw(Failure::Connect, where, ::gai_strerror(rc));
+        Throw(Failure::Connect, where, ResolverErrorText(rc));
     std::string why;
     for (const addrinfo* a = found; a && fd_ < 0 && !deadline.hasExpired(); a = a->ai_next) fd_ = connectTo(*a, deadline, timeoutMs, interrupt_, why);
     ::freeaddrinfo(found);
@@ -107,7 +107,7 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
             const int ready = ::poll(&p, 1, RemainingMs(deadline));
             if (ready > 0) return;
             if (ready == 0) Throw(Failure::Timeout, where);
-            if (errno != EINTR) Throw(Failure::Network, where, cp(stage) + ": " + std::strerror(errno));
+            if (errno != EINTR) Throw(Failure::Network, where, cp(stage) + ": " + SystemErrorText(errno));
         }
     };
     for (std::size_t sent = 0; sent < frame.size();) {
@@ -119,7 +119,7 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
         } else if (errno == EPIPE || errno == ECONNRESET) {
             Throw(Failure::Closed, where);
         } else if (errno != EINTR) {
-            Throw(Failure::Network, where, cp("envio: ") + std::strerror(errno));
+            Throw(Failure::Network, where, cp("envio: ") + SystemErrorText(errno));
         }
     }
 
@@ -140,7 +140,7 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
         } else if (n == 0 || errno == ECONNRESET) {
             Throw(Failure::Closed, where);
         } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            Throw(Failure::Network, where, cp("recebimento: ") + std::strerror(errno));
+            Throw(Failure::Network, where, cp("recebimento: ") + SystemErrorText(errno));
         }
     }
 }

@@ -122,7 +122,7 @@ void TDateEditPlus::SetValidDateColor(TColor color)
 void TDateEditPlus::UpdateTextColor()
 {
     QPalette p = palette();
-    const QColor text = HoldsValidDate() ? ToQColor(validDateColor_) : ToQColor(clWindowText);
+    const QColor text = HoldsValidDate() ? ToQColorOn(validDateColor_, p.color(QPalette::Base)) : ToQColor(clWindowText);
     // Runs at every change of the text: Qt would resolve the palette again even when the
     // colour stays. Disabled text keeps the style's grey.
     if (p.color(QPalette::Active, QPalette::Text) == text && p.color(QPalette::Inactive, QPalette::Text) == text) return;

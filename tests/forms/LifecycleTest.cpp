@@ -4,6 +4,7 @@
 
 #include "core/Exceptions.h"
 #include "forms/Contrast.h"
+#include "forms/Dialogs.h"
 #include "forms/Edit.h"
 #include "forms/GroupBox.h"
 #include "forms/Label.h"
@@ -220,3 +221,19 @@ TEST_F(LifecycleTest, CloseActionsDecideWhetherTheFormStaysHidesOrGoes)
 }
 
 }  // namespace
+
+TEST_F(LifecycleTest, AMessageIsTitledWithTheCaptionOfItsWindowNotTheProgramName)
+{
+    LoggingForm* form = Create({Base()});
+    ShowActive(form);
+    QString titleSeen;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) titleSeen = box->windowTitle();
+    });
+    pf::DialogTestHooks::AnswerNext(pf::DialogAnswer{pf::mrOk, {}, true});
+    pf::ShowError(pf::cp("Data inválida."));
+    ASSERT_EQ(pf::DialogTestHooks::Shown().size(), 1u);
+    EXPECT_EQ(pf::DialogTestHooks::Shown()[0].caption, pf::cp("Devolução"));
+    EXPECT_EQ(titleSeen, QString::fromUtf8("Devolução"));
+    EXPECT_NE(titleSeen, QCoreApplication::applicationName());
+}

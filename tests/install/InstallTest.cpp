@@ -135,7 +135,8 @@ TEST(Packages, DependOnTheRuntimeTheyUse)
     };
     const Case cases[] = {
         {client, "fonts-liberation2", true}, {client, "libqt6widgets6", true},
-        {client, "libqt6printsupport6", true}, {server, "adduser", true},
+        {client, "libqt6printsupport6", true}, {client, "qt6-translations-l10n", true},
+        {client, "libqt6svg6", true},          {server, "adduser", true},
         {server, "libsqlite3-0", true},      {server, "libpq5", true},
         {server, "libqt6network6", true},    {server, "libqt6widgets6", false},
         {server, "libqt6gui6", false},

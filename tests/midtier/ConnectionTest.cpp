@@ -123,6 +123,9 @@ TEST_F(ConnectionTest, NoServerListeningSaysWhereAndWhatToDo)
     } catch (const Exception& e) {
         EXPECT_TRUE(contains(e.what(), cp("Não foi possível conectar ao servidor de aplicação em ") + where())) << e.what();
         EXPECT_TRUE(contains(e.what(), cp("Verifique se o servidor está no ar"))) << e.what();
+        // The system's reason reads in the message's own language.
+        EXPECT_TRUE(contains(e.what(), cp("(conexão recusada: nenhum programa atende nessa porta)"))) << e.what();
+        EXPECT_FALSE(contains(e.what(), "refused")) << e.what();
     }
     EXPECT_FALSE(net.Connected());
 }
