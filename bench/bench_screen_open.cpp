@@ -6,7 +6,8 @@
 // with the same text, in a window of the same size, taken from the screen as shown; a new
 // loopback connection per opening and a request and reply of the lookup's sizes (the baseline's
 // peer answers at once, with no opening handshake before the request); the end taken alike, at
-// the first turn of the event loop after the window's first paint. The baseline sets none of
+// the first turn of the event loop after the window's first paint; Qt's Portuguese translations,
+// loaded once as dgx-host loads them. The baseline sets none of
 // the fonts, colours and masks the screen's layout gives its controls, and so does less.
 #include "ClientQuery.h"
 #include "Measure.h"
@@ -17,6 +18,7 @@
 #include "TfrmDevGerRel.h"
 #include "core/FreedMemory.h"
 #include "forms/DialogTestHooks.h"
+#include "forms/Translations.h"
 #include "core/Wire.h"
 
 #include <QAbstractButton>
@@ -131,6 +133,10 @@ int main(int argc, char** argv)
         if (!reports.empty()) qputenv("DGX_REPORT_DIR", QByteArray::fromStdString(reports));
         pf::KeepFreedMemory(pf::kClientKeptFreedBytes);  // as dgx-host does
         QApplication app(argc, argv);
+        // As dgx-host does before any window; both sides' Qt texts then go through it, as those
+        // of any localized Qt program do.
+        if (const std::string problem = pf::LoadQtTranslations(); !problem.empty())
+            throw std::runtime_error(problem);
         pf::DialogTestHooks::Record();
         pf::DialogTestHooks::AnswerAll(pf::DialogAnswer{pf::mrOk, {}, false});
 
