@@ -75,6 +75,13 @@ Found found(const std::string& utf8, std::string name, std::string origin)
     return Found{*text, std::move(name), std::move(origin)};
 }
 
+// A value as the INI file holds it: values with commas come back as lists, and the setting is
+// the whole line.
+QString iniText(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QStringList ? v.toStringList().join(u',') : v.toString();
+}
+
 std::optional<Found> lookup(const Key& key)
 {
     WarnAboutSettingsFiles();
@@ -93,8 +100,7 @@ std::optional<Found> lookup(const Key& key)
                             cp("' ilegível ou mal formado; corrija-o ou remova-o."));
         const QVariant v = ini.value(QString::fromLatin1(key.iniKey));
         if (!v.isValid()) continue;
-        // INI values with commas come back as lists; the setting is the whole line.
-        const QString s = v.typeId() == QMetaType::QStringList ? v.toStringList().join(u',') : v.toString();
+        const QString s = iniText(v);
         if (s.isEmpty()) continue;
         return found(s.toStdString(), keyLabel(key), cp("arquivo ") + fromQStringLossy(path));
     }
@@ -149,7 +155,9 @@ std::vector<std::string> SettingsFileWarnings(const std::string& file)
         const auto slash = key.find('/');
         const std::string group = slash == std::string::npos ? std::string() : key.substr(0, slash);
         if (known == std::end(kAllKeys)) {
-            const bool knownGroup = group == "process" || group == "server" || group == "reports";
+            const bool knownGroup = std::any_of(std::begin(kAllKeys), std::end(kAllKeys), [&](const Key& k) {
+                return !group.empty() && std::string_view(k.iniKey).substr(0, group.size() + 1) == group + "/";
+            });
             if (group.empty())
                 out.push_back(where + key + cp(" está fora de um grupo e é ignorada; ponha-a sob [process], [server] ou [reports]."));
             else if (!knownGroup && groupsTold.insert(group).second)
@@ -160,9 +168,7 @@ std::vector<std::string> SettingsFileWarnings(const std::string& file)
                               cp(" não é uma configuração e é ignorada; as configurações estão em dgx-host --help."));
             continue;
         }
-        const QVariant v = ini.value(name);
-        const QString text = v.typeId() == QMetaType::QStringList ? v.toStringList().join(u',') : v.toString();
-        if (text.trimmed().isEmpty())
+        if (iniText(ini.value(name)).trimmed().isEmpty())
             out.push_back(where + keyLabel(*known) + cp(" está vazia e é ignorada; informe um valor ou remova a linha."));
     }
     return out;
