@@ -41,7 +41,11 @@ public:
         // back no checkpoint of the database's log. Armed before each wait only when not armed.
         sharedReadEnd_.setSingleShot(true);
         sharedReadEnd_.setTimerType(Qt::PreciseTimer);
-        connect(&sharedReadEnd_, &QTimer::timeout, this, [this] { module_.EndSharedRead(); });
+        // A snapshot taken anew since the timer was armed has a later end: the next wait arms it.
+        connect(&sharedReadEnd_, &QTimer::timeout, this, [this] {
+            const auto ends = module_.SharedReadEnds();
+            if (ends && *ends <= std::chrono::steady_clock::now()) module_.EndSharedRead();
+        });
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                          [this] { ArmSharedReadEnd(); });
         try {
