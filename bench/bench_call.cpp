@@ -132,17 +132,24 @@ int main(int argc, char** argv)
         const std::vector<double> medians = bench::TakeTurns(calls, turns);
         const double o = medians[0], b = medians[1];
         std::printf("  breakdown: raw client to our server %.1f us, raw echo %.1f us\n", medians[2], b);
+        if (datasets.branch->FieldByName("CDFILIAL").AsString() != "0001") throw std::runtime_error("wrong branch read");
         bench::RawClose(direct);
-        std::optional<bench::Figure> floor;
+        bench::RawClose(raw);
         if (lookup >= 0) {
             bench::RawClose(lookup);
-            floor = bench::Figure{"floor: raw exchange plus the SQLite lookup alone", 0, medians[3], b, "us"};
-            floor->floor = true;
+            // Judged against the floor: what is left is our protocol, both event loops and the
+            // dataset, the database's part being the same on both sides.
+            bench::Report({"getVd_Filial call vs floor (echo plus the SQLite lookup)", 0, o, medians[3], "us",
+                           bench::Goal::AtMost, 1.15});
+            bench::Figure vsEcho{"getVd_Filial call, client side (median)", 0, o, b, "us"};
+            vsEcho.shown = true;
+            bench::Report(vsEcho);
+            bench::Figure floor{"floor: raw exchange plus the SQLite lookup alone", 0, medians[3], b, "us"};
+            floor.floor = true;
+            bench::Report(floor);
+        } else {
+            bench::Report({"getVd_Filial call, client side (median)", 0, o, b, "us", bench::Goal::AtMost, 1.5});
         }
-        if (datasets.branch->FieldByName("CDFILIAL").AsString() != "0001") throw std::runtime_error("wrong branch read");
-        bench::RawClose(raw);
-        bench::Report({"getVd_Filial call, client side (median)", 0, o, b, "us", bench::Goal::AtMost, 1.5});
-        if (floor) bench::Report(*floor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_call: %s\n", e.what());
         return 1;
