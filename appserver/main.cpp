@@ -11,6 +11,10 @@ constexpr int kCheckTimeoutMs = 5000;
 
 int main(int argc, char* argv[])
 {
+    // Every thread of the server waits in Qt's own poll loop rather than in glib's: a call then
+    // costs a worker one poll, its read and its write, without glib's sources prepared, checked
+    // and dispatched around them. Read by Qt when it makes each thread's loop, so set first.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("appserver");
     QCoreApplication::setApplicationVersion(DGX_VERSION);

@@ -1,6 +1,7 @@
 #include "Measure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
@@ -20,9 +21,11 @@ void Report(const Figure& f)
     const double ratio = f.baseline > 0 ? f.ours / f.baseline : 0;
     const bool met = f.goal == Goal::AtMost ? ratio <= f.target : ratio >= f.target;
     const char* op = f.goal == Goal::AtMost ? "<=" : ">=";
-    const char* verdict = f.floor ? "floor" : !f.judged ? "growth" : met ? "met" : "MISSED";
+    const char* verdict = f.floor ? "floor" : f.shown ? "shown" : !f.judged ? "growth" : met ? "met" : "MISSED";
     char target[32];
-    std::snprintf(target, sizeof target, f.floor ? "-" : "%s %.1f", op, f.target);
+    // One decimal unless the target has two (1.15).
+    const bool twoDecimals = std::fabs(f.target * 10 - std::round(f.target * 10)) > 1e-9;
+    std::snprintf(target, sizeof target, f.floor || f.shown ? "-" : twoDecimals ? "%s %.2f" : "%s %.1f", op, f.target);
     std::printf("%-58s rows %-7ld ours %10.3f %-7s baseline %10.3f  ratio %6.2f  target %s  %s\n",
                 f.name.c_str(), f.rows, f.ours, f.unit.c_str(), f.baseline, ratio, target, verdict);
     std::printf("@figure\t%s\t%ld\t%.3f\t%.3f\t%s\t%.2f\t%s\t%s\n", f.name.c_str(), f.rows, f.ours,

@@ -30,6 +30,7 @@ struct Figure {
     double target = 1;      // the ratio ours/baseline must stay at most (or at least) this
     bool judged = true;     // false: shown for how it grows; the target holds at 100,000 rows
     bool floor = false;     // true: not a target but what the machine allows, for comparison
+    bool shown = false;     // true: the same figure against another baseline, with no target of its own
 };
 
 // Figures measured at several sizes are judged at the size their target names.

@@ -11,12 +11,15 @@
 #include "ServerSqlite.h"
 
 #include "core/FreedMemory.h"
+#include "database/SqliteSharedRead.h"
+#include "module/RdmDevolucao.h"
 #include "midtier/TSocketConnection.h"
 #include "core/Wire.h"
 #include "utils/ServerReply.h"
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -29,21 +32,33 @@ constexpr const char* kServerName = "DGX51200.rdmDevolucao";
 
 // The lookup as our server makes it, for the floor: what the echo costs once the database's
 // part is added to it. Shared with the server: its connection's settings (ServerSqlite), its
-// statement, prepared once, and a read transaction of its own per call, as a worker has for
-// calls that come one at a time (it ends its snapshot whenever it waits).
+// statement, prepared once, and its read transaction, kept while nothing has been committed
+// (SqliteSharedRead, the server's own code) and ended at the same age as a worker ends it.
 std::function<void()> sqliteLookup(const std::string& path)
 {
-    return [path, db = std::shared_ptr<bench::ServerSqlite>(), stmt = static_cast<sqlite3_stmt*>(nullptr)]() mutable {
-        if (!db) {
-            db = std::make_shared<bench::ServerSqlite>(path);
-            stmt = db->Prepare(bench::kBranchSql);
+    struct Lookup {
+        explicit Lookup(const std::string& path) : db(path), stmt(db.Prepare(bench::kBranchSql)), read(db.Handle()) {}
+        bench::ServerSqlite db;
+        sqlite3_stmt* stmt;
+        appserver::SqliteSharedRead read;
+        std::chrono::steady_clock::time_point since;
+    };
+    return [path, lookup = std::shared_ptr<Lookup>()]() mutable {
+        if (!lookup) lookup = std::make_shared<Lookup>(path);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lookup->since > appserver::RdmDevolucao::kSharedReadAge) {
+            lookup->read.End();
+            lookup->since = now;
         }
+        lookup->read.Begin();
+        sqlite3_stmt* stmt = lookup->stmt;
         sqlite3_reset(stmt);
         sqlite3_bind_text(stmt, 1, "0001", 4, SQLITE_STATIC);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             (void)sqlite3_column_text(stmt, 0);
             (void)sqlite3_column_text(stmt, 1);
         }
+        sqlite3_reset(stmt);
     };
 }
 
@@ -117,17 +132,24 @@ int main(int argc, char** argv)
         const std::vector<double> medians = bench::TakeTurns(calls, turns);
         const double o = medians[0], b = medians[1];
         std::printf("  breakdown: raw client to our server %.1f us, raw echo %.1f us\n", medians[2], b);
+        if (datasets.branch->FieldByName("CDFILIAL").AsString() != "0001") throw std::runtime_error("wrong branch read");
         bench::RawClose(direct);
-        std::optional<bench::Figure> floor;
+        bench::RawClose(raw);
         if (lookup >= 0) {
             bench::RawClose(lookup);
-            floor = bench::Figure{"floor: raw exchange plus the SQLite lookup alone", 0, medians[3], b, "us"};
-            floor->floor = true;
+            // Judged against the floor: what is left is our protocol, both event loops and the
+            // dataset, the database's part being the same on both sides.
+            bench::Report({"getVd_Filial call vs floor (echo plus the SQLite lookup)", 0, o, medians[3], "us",
+                           bench::Goal::AtMost, 1.15});
+            bench::Figure vsEcho{"getVd_Filial call, client side (median)", 0, o, b, "us"};
+            vsEcho.shown = true;
+            bench::Report(vsEcho);
+            bench::Figure floor{"floor: raw exchange plus the SQLite lookup alone", 0, medians[3], b, "us"};
+            floor.floor = true;
+            bench::Report(floor);
+        } else {
+            bench::Report({"getVd_Filial call, client side (median)", 0, o, b, "us", bench::Goal::AtMost, 1.5});
         }
-        if (datasets.branch->FieldByName("CDFILIAL").AsString() != "0001") throw std::runtime_error("wrong branch read");
-        bench::RawClose(raw);
-        bench::Report({"getVd_Filial call, client side (median)", 0, o, b, "us", bench::Goal::AtMost, 1.5});
-        if (floor) bench::Report(*floor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_call: %s\n", e.what());
         return 1;

@@ -53,8 +53,10 @@ public:
     // index serves a range compared in ByteCollation().
     virtual bool ColumnInByteOrder(std::string_view table, std::string_view column) = 0;
     // Lets the reads that follow share one snapshot of the database until EndSharedRead(),
-    // where a snapshot of each statement's own costs more than the read itself. A no-op where
-    // it does not (PostgreSQL takes a snapshot in shared memory).
+    // where a snapshot of each statement's own costs more than the read itself: the snapshot
+    // already open when nothing has been committed since it began, else a new one, so that
+    // the reads see every change committed before this call. A no-op where a snapshot costs
+    // nothing worth sharing (PostgreSQL takes one in shared memory).
     virtual void BeginSharedRead() {}
     virtual void EndSharedRead() {}
     // What the connection reaches, for logs and messages; never a password.

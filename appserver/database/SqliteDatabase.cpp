@@ -1,5 +1,7 @@
 #include "database/SqliteDatabase.h"
 
+#include "database/SqliteSharedRead.h"
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -125,11 +127,11 @@ public:
         // Only seeding writes; a large seed in one transaction would spill a small cache to disk
         // over and over.
         if (!o.readOnly) Execute("PRAGMA cache_size = -262144");
+        sharedRead_ = std::make_unique<SqliteSharedRead>(db_);
     }
     ~SqliteConnection() override
     {
-        begin_.reset();
-        commit_.reset();
+        sharedRead_.reset();
         sqlite3_close_v2(db_);
     }
 
@@ -170,31 +172,13 @@ public:
     }
     std::string Describe() const override { return "SQLite database " + path_; }
 
-    // Each read transaction of its own takes and drops a lock on the shared index with two
-    // system calls and checks the file's size with a third; reads made together share one.
-    void BeginSharedRead() override
-    {
-        if (!sqlite3_get_autocommit(db_)) return;
-        Run(begin_, "BEGIN");
-    }
-    void EndSharedRead() override
-    {
-        if (sqlite3_get_autocommit(db_)) return;
-        Run(commit_, "COMMIT");
-    }
+    void BeginSharedRead() override { sharedRead_->Begin(); }
+    void EndSharedRead() override { sharedRead_->End(); }
 
 private:
-    void Run(std::unique_ptr<Statement>& statement, const char* sql)
-    {
-        if (!statement) statement = Prepare(sql);
-        statement->Reset();
-        statement->Step();
-        statement->Reset();
-    }
-
     std::string path_;
     sqlite3* db_ = nullptr;
-    std::unique_ptr<Statement> begin_, commit_;
+    std::unique_ptr<SqliteSharedRead> sharedRead_;
 };
 
 }  // namespace

@@ -121,14 +121,20 @@ void RdmDevolucao::EndSharedRead()
     }
 }
 
+std::optional<std::chrono::steady_clock::time_point> RdmDevolucao::SharedReadEnds() const
+{
+    if (!sharedRead_) return std::nullopt;
+    return sharedReadSince_ + kSharedReadAge;
+}
+
 Response RdmDevolucao::Run(const Method& m, const pf::wire::CallRequest& call, const PieceSender* pieces)
 {
     try {
         Statement& query = *(Ready().*m.query);
         const auto now = std::chrono::steady_clock::now();
         if (sharedRead_ && now - sharedReadSince_ > kSharedReadAge) EndSharedRead();
+        db_->BeginSharedRead();
         if (!sharedRead_) {
-            db_->BeginSharedRead();
             sharedRead_ = true;
             sharedReadSince_ = now;
         }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace appserver {
 
@@ -28,11 +29,14 @@ public:
     // read, and the response returned ends them (packetRows).
     pf::wire::Response Call(const pf::wire::CallRequest& call, const PieceSender* pieces = nullptr);
 
-    // Calls answered together, before the worker next waits, read one snapshot of the database
-    // (one taken at most kSharedReadAge ago); this ends it, so that the next call sees every
-    // change committed by then. Called whenever the worker is about to wait.
+    // Calls read a snapshot of the database shared with the calls before them while nothing
+    // has been committed since it began, so each call sees every change committed before it.
+    // A snapshot is held at most kSharedReadAge, so that the database's log can always be
+    // checkpointed soon: the worker ends it then (EndSharedRead), idle or not.
     void EndSharedRead();
     static constexpr std::chrono::milliseconds kSharedReadAge{2};
+    // When the snapshot held now is to end; none when none is held.
+    std::optional<std::chrono::steady_clock::time_point> SharedReadEnds() const;
 
 private:
     struct Method;

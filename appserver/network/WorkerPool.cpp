@@ -36,14 +36,33 @@ public:
     // Runs in the worker's thread: the connection is made there, where it is used.
     void WarmUp()
     {
-        // Calls that arrive together share a snapshot until the worker waits for more.
+        // A snapshot of the database outlives the turn that took it, for the calls that follow
+        // while nothing changes, but not its age: an idle worker ends it then, so that it holds
+        // back no checkpoint of the database's log. Armed before each wait only when not armed.
+        sharedReadEnd_.setSingleShot(true);
+        sharedReadEnd_.setTimerType(Qt::PreciseTimer);
+        // A snapshot taken anew since the timer was armed has a later end: the next wait arms it.
+        connect(&sharedReadEnd_, &QTimer::timeout, this, [this] {
+            const auto ends = module_.SharedReadEnds();
+            if (ends && *ends <= std::chrono::steady_clock::now()) module_.EndSharedRead();
+        });
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-                         [this] { module_.EndSharedRead(); });
+                         [this] { ArmSharedReadEnd(); });
         try {
             module_.Connect();
         } catch (const DbError& e) {
             LogLine("worker " + std::to_string(index_) + ": " + e.what() + "; retrying at the next call");
         }
+    }
+
+    void ArmSharedReadEnd()
+    {
+        if (sharedReadEnd_.isActive()) return;
+        const auto ends = module_.SharedReadEnds();
+        if (!ends) return;
+        using namespace std::chrono;
+        const auto left = ceil<milliseconds>(*ends - steady_clock::now());
+        sharedReadEnd_.start(std::max(left, milliseconds(0)));
     }
 
     void Adopt(qintptr descriptor, const std::string& address)
@@ -96,6 +115,7 @@ public:
 
 private:
     RdmDevolucao module_;
+    QTimer sharedReadEnd_{this};
     SessionLimits limits_;
     int index_;
     bool stopping_ = false;

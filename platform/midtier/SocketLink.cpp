@@ -7,11 +7,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace pf::link {
@@ -78,6 +80,30 @@ SocketLink::SocketLink(const std::string& host, int port, int timeoutMs, Interru
     if (fd_ < 0) Throw(Failure::Connect, where, why.empty() ? cp("sem resposta em ") + Seconds(timeoutMs) : why);
     const int on = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // Blocking from now on: the wait for a reply is then the receive itself, bounded by the
+    // socket's own timeout, instead of a poll followed by a receive. Every other send and receive
+    // says MSG_DONTWAIT.
+    if (const int flags = ::fcntl(fd_, F_GETFL); flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+ssize_t SocketLink::ReceiveWaiting(std::span<char> room, const QDeadlineTimer& deadline, const Where& where)
+{
+    for (;;) {
+        const int left = RemainingMs(deadline);
+        if (left == 0) Throw(Failure::Timeout, where);
+        // The timeout is set again only when it would end more than a millisecond away from the
+        // deadline: a call of the usual size finds it as the last call left it.
+        if (receiveTimeoutMs_ < left - 1 || receiveTimeoutMs_ > left + 1) {
+            const timeval tv{left / 1000, (left % 1000) * 1000};
+            if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0)
+                Throw(Failure::Network, where, cp("recebimento: ") + SystemErrorText(errno));
+            receiveTimeoutMs_ = left;
+        }
+        const ssize_t n = ::recv(fd_, room.data(), room.size(), 0);
+        // The socket's timeout passed, or a signal came: the deadline says whether to wait on.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+        return n;
+    }
 }
 
 SocketLink::~SocketLink()
@@ -125,15 +151,15 @@ wire::Response SocketLink::Exchange(const std::string& payload, std::uint32_t ma
 
     wire::FrameReader reader(maxFrame);
     wire::ReplyAssembler assembler(maxFrame);
-    // The reply is not there the moment the request has gone: wait for it before the first
-    // receive, and again whenever a receive did not fill the room (nothing more was waiting).
+    // The reply is not there the moment the request has gone: the first receive waits for it,
+    // and so does the next whenever a receive did not fill the room (nothing more was waiting).
     bool waitFirst = true;
     for (;;) {
         if (std::optional<wire::Response> reply = CompleteReply(reader, assembler, where)) return std::move(*reply);
         // Received straight into the reader's buffer: a large reply is not copied on the way.
         const std::span<char> room = reader.Room();
-        if (waitFirst) wait(POLLIN, "recebimento");
-        const ssize_t n = ::recv(fd, room.data(), room.size(), MSG_DONTWAIT);
+        const ssize_t n = waitFirst ? ReceiveWaiting(room, deadline, where)
+                                    : ::recv(fd, room.data(), room.size(), MSG_DONTWAIT);
         waitFirst = n < static_cast<ssize_t>(room.size());
         if (n > 0) {
             reader.Received(static_cast<std::size_t>(n));

@@ -3,7 +3,11 @@
 #include "midtier/LinkInterrupt.h"
 #include "core/Wire.h"
 
+#include <QDeadlineTimer>
+
+#include <span>
 #include <string>
+#include <sys/types.h>
 
 // A connected socket that exchanges one request frame for one reply frame at a time, always
 // synchronously: system calls bounded by a deadline, never an event loop, so that nothing else
@@ -29,8 +33,12 @@ public:
     bool Usable();
 
 private:
+    // One receive that waits for data until the deadline; what recv gave (0: the peer closed).
+    ssize_t ReceiveWaiting(std::span<char> room, const QDeadlineTimer& deadline, const Where& where);
+
     int fd_ = -1;
     Interrupt* interrupt_;
+    int receiveTimeoutMs_ = -1;  // the socket's receive timeout as last set; -1: none
 };
 
 }  // namespace pf::link
