@@ -149,6 +149,13 @@ int main(int argc, char** argv)
         bench::ServerSqlite db(returnsDb);
         sqlite3_stmt* query = db.Prepare(reportSql(def));
         std::printf("  SQLite as the server reads it: %s\n", db.Settings().c_str());
+        {
+            sqlite3_stmt* plan = db.Prepare("EXPLAIN QUERY PLAN " + reportSql(def));
+            for (int p = 1; p <= 2; ++p) sqlite3_bind_text(plan, p, "0001", 4, SQLITE_STATIC);
+            while (sqlite3_step(plan) == SQLITE_ROW)
+                std::printf("  query plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+            sqlite3_finalize(plan);
+        }
         long read = 0;
         const auto baseline = [&] {
             const auto start = bench::Clock::now();
@@ -171,8 +178,10 @@ int main(int argc, char** argv)
         if (reportRows != rows || read != rows)
             throw std::runtime_error("the report holds " + std::to_string(reportRows) + " rows and the query read " +
                                      std::to_string(read) + ", expected " + std::to_string(rows));
-        bench::Report({"report: first page shown in the preview", rows, o, b, "ms", bench::Goal::AtMost, 3.0,
+        bench::Report({"report: first page shown in the preview", rows, o, b, "ms", bench::Goal::AtMost, 1.3,
                        bench::JudgedAt(rows)});
+        std::printf("  the report's own part (first page less the query): %.1f ms, %.2f us per row\n", o - b,
+                    (o - b) * 1000.0 / static_cast<double>(rows));
         std::printf("  report held %zu bytes while shown (%.0f per row), rows' text %zu bytes\n", heldBytes,
                     static_cast<double>(heldBytes) / rows, textBytes);
         bench::Report({"report memory while shown vs rows' text bytes", rows, heldBytes / 1e6, textBytes / 1e6, "MB",

@@ -46,6 +46,8 @@ public:
     // Statements without parameters or results: DDL and transaction control.
     virtual void Execute(std::string_view sql) = 0;
     virtual bool HasTable(std::string_view name) = 0;
+    // Whether an index of that name exists (names compared regardless of case).
+    virtual bool HasIndex(std::string_view name) = 0;
     // The collation, as written after COLLATE, that compares texts by their UTF-8 bytes:
     // BINARY on SQLite (its default), "C" on PostgreSQL, whose default may be linguistic.
     virtual std::string_view ByteCollation() const = 0;

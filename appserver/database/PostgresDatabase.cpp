@@ -213,6 +213,12 @@ public:
         stmt->BindText(1, name);
         return stmt->Step();
     }
+    bool HasIndex(std::string_view name) override
+    {
+        auto stmt = Prepare("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = lower(?)");
+        stmt->BindText(1, name);
+        return stmt->Step();
+    }
     std::string_view ByteCollation() const override { return "\"C\""; }
     bool ColumnInByteOrder(std::string_view table, std::string_view column) override
     {

@@ -46,6 +46,15 @@ constexpr const char* kTables[] = {
     "CREATE INDEX DEVOLUCAO_CDCLIENTE ON DEVOLUCAO (CDCLIENTE)",
 };
 
+// The returns report's index, which a database made before it gets at the server's setup. The
+// report reads a branch's returns by department, then client name, then date. No index of the
+// returns can give the clients' names, but this one gives the departments in order, so that
+// the database sorts each department's rows apart rather than the whole branch's at once; and
+// it holds the ordering branch, the client and the date, tested without reading the row.
+constexpr const char* kReportIndex = "DEVOLUCAO_CDDEPTO";
+constexpr const char* kReportIndexSql =
+    "CREATE INDEX DEVOLUCAO_CDDEPTO ON DEVOLUCAO (CDFILIAL, CDDEPTO, CDFILIPEDORC, CDCLIENTE, DTENTRSAID)";
+
 // The statement with the database's byte collation in place of "{byte}".
 std::string WithByteCollation(Connection& db, std::string sql)
 {
@@ -59,9 +68,13 @@ std::string WithByteCollation(Connection& db, std::string sql)
 void CreateSchema(Connection& db)
 {
     for (const char* sql : kTables) db.Execute(WithByteCollation(db, sql));
+    db.Execute(kReportIndexSql);
 }
 
-std::string UpgradeSchema(Connection& db)
+namespace {
+
+// The budget numbers' byte order, or an empty text when the column has it already.
+std::string UpgradeBudgetCollation(Connection& db)
 {
     // Databases made before budget numbers were compared in byte order have NRORCA in the
     // database's collation, which on PostgreSQL may be linguistic: the primary key's index then
@@ -77,6 +90,32 @@ std::string UpgradeSchema(Connection& db)
                       "; run the server once as the owner of the table, or recreate the table with that collation");
     }
     return "budget numbers (DEVOLUCAO.NRORCA) now compared in byte order";
+}
+
+// The report's index, created where it is missing: what was done, or an empty text. Building it
+// reads the returns once (about 0.2 s for 130,000) and changes no value.
+std::string AddReportIndex(Connection& db)
+{
+    if (db.HasIndex(kReportIndex)) return {};
+    try {
+        db.Execute(kReportIndexSql);
+    } catch (const DbError& e) {
+        throw DbError(std::string("cannot create the report's index ") + kReportIndex + " in " + db.Describe() +
+                      ": " + e.what() + "; run the server once as the owner of the tables, or create it with: " +
+                      kReportIndexSql);
+    }
+    return std::string("report index ") + kReportIndex + " created";
+}
+
+}  // namespace
+
+std::string UpgradeSchema(Connection& db)
+{
+    // One step, in the caller's transaction: a database is either brought up to date whole or
+    // left as it was.
+    const std::string collation = UpgradeBudgetCollation(db);
+    const std::string index = AddReportIndex(db);
+    return collation + (collation.empty() || index.empty() ? "" : "; ") + index;
 }
 
 bool HasSchema(Connection& db)

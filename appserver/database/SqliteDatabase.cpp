@@ -160,6 +160,12 @@ public:
         stmt->BindText(1, name);
         return stmt->Step();
     }
+    bool HasIndex(std::string_view name) override
+    {
+        auto stmt = Prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(name) = lower(?)");
+        stmt->BindText(1, name);
+        return stmt->Step();
+    }
     std::string_view ByteCollation() const override { return "BINARY"; }
     bool ColumnInByteOrder(std::string_view table, std::string_view column) override
     {

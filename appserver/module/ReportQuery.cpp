@@ -202,9 +202,9 @@ std::string RunReturnsReport(Connection& db, const ReportCriteria& criteria, con
             (!budget.Exact() && !budget.Holds(statement->Text(kBudgetColumn))))
             continue;
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            const int col = static_cast<int>(c);
-            if (statement->IsNull(col)) writer.AddNull();
-            else AddValue(writer, columns[c], statement->Text(col));
+            std::string_view text;  // one call per value: asking for null and then text is two
+            if (statement->Read(static_cast<int>(c), text)) AddValue(writer, columns[c], text);
+            else writer.AddNull();
         }
     }
     statement->Reset();

@@ -5,7 +5,6 @@
 #include "core/CodeList.h"
 #include "core/Text.h"
 
-#include <unordered_map>
 
 namespace pf {
 namespace {
@@ -30,32 +29,39 @@ std::string upper(std::string_view text)
 }
 
 // A code with its name: the server's for the criterion's parameter, else the one the rows give.
+// The rows are searched for the few codes a header shows, rather than indexed whole: a header
+// costs a pass over the rows per code shown, with nothing kept per row.
 class Names {
 public:
     Names(const CriteriaNames& server, const std::string& param, const DataPacket& data, const std::string& codeField,
           const std::string& nameField)
-        : server_(server), param_(param)
+        : server_(server), param_(param), data_(data),
+          code_(codeField.empty() ? -1 : data.FieldIndex(codeField)),
+          name_(nameField.empty() ? -1 : data.FieldIndex(nameField))
     {
-        const int code = codeField.empty() ? -1 : data.FieldIndex(codeField);
-        const int name = nameField.empty() ? -1 : data.FieldIndex(nameField);
-        if (code < 0 || name < 0) return;
-        for (std::size_t r = 0; r < data.RowCount(); ++r)
-            rows_.emplace(std::string(data.Text(r, code)), std::string(data.Text(r, name)));
     }
     std::string With(const std::string& code) const
     {
-        const std::string* name = param_.empty() ? nullptr : server_.Find(param_, code);
-        if (!name || name->empty()) {
-            auto it = rows_.find(code);
-            name = it == rows_.end() ? nullptr : &it->second;
-        }
-        return !name || name->empty() ? code : code + " - " + *name;
+        const std::string* given = param_.empty() ? nullptr : server_.Find(param_, code);
+        std::string_view name = given ? std::string_view(*given) : std::string_view();
+        if (name.empty()) name = FromRows(code);
+        return name.empty() ? code : code + " - " + std::string(name);
     }
 
 private:
+    // The name of the first row with the code that has one.
+    std::string_view FromRows(std::string_view code) const
+    {
+        if (code_ < 0 || name_ < 0) return {};
+        for (std::size_t r = 0; r < data_.RowCount(); ++r)
+            if (data_.Text(r, code_) == code && !data_.Text(r, name_).empty()) return data_.Text(r, name_);
+        return {};
+    }
+
     const CriteriaNames& server_;
     const std::string& param_;
-    std::unordered_map<std::string, std::string> rows_;
+    const DataPacket& data_;
+    int code_, name_;
 };
 
 std::string listText(const std::string& list, const Names& names)

@@ -1,6 +1,7 @@
 #include "core/DataPacket.h"
 
 #include "core/Cp1252.h"
+#include "core/DateUtils.h"
 #include "core/Variant.h"
 #include "core/MsgReader.h"
 #include "core/MsgWriter.h"
@@ -228,14 +229,19 @@ private:
 
     void readNumber(MsgReader& r, std::size_t row, const FieldDef& def)
     {
-        Variant value;
+        // The number's text is written here, as VarToStr gives it, rather than made as a string
+        // of its own for each value.
+        char text[kNumberTextRoom];
+        char* end = text;
         const MsgType type = r.Peek();
         if (def.type == FieldType::Integer && type == MsgType::Int) {
-            value = Variant(r.ReadInt());
-            p_.numbers.push_back(static_cast<double>(value.asInt()));
+            const std::int64_t v = r.ReadInt();
+            p_.numbers.push_back(static_cast<double>(v));
+            end = FormatNumberTo(text, v);
         } else if (def.type == FieldType::Float && type == MsgType::Float) {
-            value = Variant(r.ReadFloat());
-            p_.numbers.push_back(value.asDouble());
+            const double v = r.ReadFloat();
+            p_.numbers.push_back(v);
+            end = FormatNumberTo(text, v);
         } else if (def.type == FieldType::Date && type == MsgType::Ext) {
             const auto ext = r.ReadExt();
             if (ext.type != wire::detail::kExtDate || ext.data.size() != 8) wrongType(r, row, def);
@@ -243,16 +249,16 @@ private:
             // Only the days of the years 1 to 9999 are dates; anything else cannot be shown.
             if (!(days >= kFirstDay && days < kLastDay + 1))
                 r.Fail(at(row, def) + cp("data fora do intervalo de 01/01/0001 a 31/12/9999"));
-            value = Variant(DateTime{days});
             p_.numbers.push_back(days);
+            end = FormatDateTo(text, DateTime{days});
         } else {
             wrongType(r, row, def);
         }
         // A number's text may be longer than its MessagePack form, so it may need more room.
-        const std::string text = VarToStr(value);
-        if (p_.text.size() - used_ < text.size() + r.Left()) p_.text.resize(used_ + text.size() + r.Left());
-        std::memcpy(p_.text.data() + used_, text.data(), text.size());
-        used_ += text.size();
+        const auto length = static_cast<std::size_t>(end - text);
+        if (p_.text.size() - used_ < length + r.Left()) p_.text.resize(used_ + length + r.Left());
+        std::memcpy(p_.text.data() + used_, text, length);
+        used_ += length;
     }
 
     std::string at(std::size_t row, const FieldDef& def) const

@@ -26,13 +26,28 @@ void DecodeDate(DateTime value, int& year, int& month, int& day)
     day = d.day();
 }
 
-std::string FormatDate(DateTime value)
+char* FormatDateTo(char* out, DateTime value)
 {
     int y, m, d;
     DecodeDate(value, y, m, d);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y);
-    return buf;
+    if (y < 1 || y > 9999) return out + std::snprintf(out, kDateTextRoom, "%02d/%02d/%04d", d, m, y);
+    auto two = [&out](int v) {
+        *out++ = static_cast<char>('0' + v / 10);
+        *out++ = static_cast<char>('0' + v % 10);
+    };
+    two(d);
+    *out++ = '/';
+    two(m);
+    *out++ = '/';
+    two(y / 100);
+    two(y % 100);
+    return out;
+}
+
+std::string FormatDate(DateTime value)
+{
+    char buf[kDateTextRoom];
+    return std::string(buf, FormatDateTo(buf, value));
 }
 
 std::optional<DateTime> ParseDate(const std::string& s)

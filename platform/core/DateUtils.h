@@ -12,6 +12,10 @@ PF_API std::optional<double> EncodeDate(int year, int month, int day);
 PF_API void DecodeDate(DateTime value, int& year, int& month, int& day);
 // "dd/mm/yyyy" of the date part.
 PF_API std::string FormatDate(DateTime value);
+// The same text written at out, which has room for kDateTextRoom characters; returns its end.
+// For a data packet's many dates, without a string each.
+inline constexpr std::size_t kDateTextRoom = 16;
+PF_API char* FormatDateTo(char* out, DateTime value);
 // Parses "dd/mm/yyyy" (exactly that shape); nullopt when it is not a possible date.
 PF_API std::optional<DateTime> ParseDate(const std::string& ddmmyyyy);
 // "dd/mm/yy" typed into a date field's places ("dd/mm/yy  "), completed to "dd/mm/yyyy" in the

@@ -4,7 +4,9 @@
 #include "core/Cp1252.h"
 #include "core/DateUtils.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace pf {
 
@@ -84,19 +86,35 @@ std::vector<Variant>& Variant::asArray()
     wrongKind(kind(), Kind::Array);
 }
 
+char* FormatNumberTo(char* out, std::int64_t v)
+{
+    return std::to_chars(out, out + kNumberTextRoom, v).ptr;
+}
+
+char* FormatNumberTo(char* out, double d)
+{
+    if (std::floor(d) == d && std::fabs(d) < 1e15) return FormatNumberTo(out, static_cast<std::int64_t>(d));
+    // Six decimals, as printf's "%f" gives them, without the zeros at the end.
+    const auto [end, ec] = std::to_chars(out, out + kNumberTextRoom, d, std::chars_format::fixed, 6);
+    if (ec != std::errc()) return out + std::snprintf(out, kNumberTextRoom, "%f", d);  // inf, nan
+    char* last = end;
+    while (last > out && last[-1] == '0') --last;
+    return last;
+}
+
 std::string VarToStr(const Variant& v)
 {
     switch (v.kind()) {
     case Variant::Kind::Empty:
     case Variant::Kind::Null: return {};
     case Variant::Kind::Bool: return v.asBool() ? "True" : "False";
-    case Variant::Kind::Int: return std::to_string(v.asInt());
+    case Variant::Kind::Int: {
+        char buf[kNumberTextRoom];
+        return std::string(buf, FormatNumberTo(buf, v.asInt()));
+    }
     case Variant::Kind::Double: {
-        double d = v.asDouble();
-        if (std::floor(d) == d && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
-        std::string s = std::to_string(d);
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        return s;
+        char buf[kNumberTextRoom];
+        return std::string(buf, FormatNumberTo(buf, v.asDouble()));
     }
     case Variant::Kind::Date: return FormatDate(v.asDate());
     case Variant::Kind::Text: return v.asText();

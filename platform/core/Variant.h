@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Api.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,5 +81,10 @@ PF_API const char* KindName(Variant::Kind kind);
 // The standard variant-to-text conversion: a text unchanged, a whole number in decimal digits,
 // empty and null as empty text, a Boolean as "True"/"False", a date as dd/mm/yyyy.
 PF_API std::string VarToStr(const Variant& v);
+// VarToStr's text of a number, written at out, which has room for kNumberTextRoom characters;
+// returns its end. For a data packet's many numbers, without a string each.
+inline constexpr std::size_t kNumberTextRoom = 330;  // "%f" of the largest double
+PF_API char* FormatNumberTo(char* out, double d);
+PF_API char* FormatNumberTo(char* out, std::int64_t v);
 
 }  // namespace pf

@@ -74,8 +74,9 @@ TEST(ReportOnPostgres, GivesTheRowsItGivesOnSqlite)
 
 // On a database whose collation is linguistic (ICU's root: 'a' before 'B', '€' before 'A'), a
 // range that leaned on it would be wrong; the report's is the screen's. The database is made as
-// an earlier version made it, with the budget number in the database's collation: the server
-// brings the column to byte order when it starts.
+// an earlier version made it, with the budget number in the database's collation and without
+// the report's index: the server brings the column to byte order and adds the index when it
+// starts, in one step, changing no value.
 TEST(ReportOnPostgres, BudgetRangesFollowTheScreensOrderOnALinguisticDatabase)
 {
     const TestPostgres given = TestPostgres::FromEnvironment();
@@ -97,6 +98,7 @@ TEST(ReportOnPostgres, BudgetRangesFollowTheScreensOrderOnALinguisticDatabase)
                                         server.SettingsFile(), "--seed-large", "3000"});
     ASSERT_EQ(seed.exitCode, 0) << seed.err;
     database.Execute("ALTER TABLE DEVOLUCAO ALTER COLUMN NRORCA TYPE VARCHAR(10) COLLATE \"default\"");
+    database.Execute("DROP INDEX DEVOLUCAO_CDDEPTO");
     const std::string client = database.Rows("SELECT MIN(CDCLIENTE) FROM CLIENTE").at(0).at(0);
     const std::string department = database.Rows("SELECT MIN(CDDEPTO) FROM DEPARTAMENTO WHERE CDFILIAL = '0001'").at(0).at(0);
     for (const std::string& budget : kOddBudgets)
@@ -104,8 +106,20 @@ TEST(ReportOnPostgres, BudgetRangesFollowTheScreensOrderOnALinguisticDatabase)
                          "QTDEVOLVIDA, VRDEVOLVIDO) VALUES ('0001', $1, '0001', '2024-06-15', $2, $3, 1, 1.5)",
                          {budget, client, department});
 
+    const std::string everyReturn = "SELECT * FROM DEVOLUCAO ORDER BY CDFILIAL, NRORCA COLLATE \"C\"";
+    const auto before = database.Rows(everyReturn);
     server.Start();
     EXPECT_NE(server.Log().find("now compared in byte order"), std::string::npos) << server.Log();
+    // Both changes in the one step of the server's setup, and once.
+    EXPECT_NE(server.Log().find("now compared in byte order; report index DEVOLUCAO_CDDEPTO created"),
+              std::string::npos)
+        << server.Log();
+    server.Stop();
+    server.Restart();
+    const std::string created = "report index DEVOLUCAO_CDDEPTO created";
+    EXPECT_EQ(server.Log().find(created), server.Log().rfind(created)) << server.Log();
+    EXPECT_EQ(database.Rows("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'devolucao_cddepto'").at(0).at(0), "1");
+    EXPECT_EQ(database.Rows(everyReturn), before);
     EXPECT_EQ(database.Rows("SELECT collation_name FROM information_schema.columns "
                             "WHERE table_name = 'devolucao' AND column_name = 'nrorca'")
                   .at(0)

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
+#include <cmath>
+#include <string>
+
 namespace {
 
 TEST(Variant, ConvertsToTextTheStandardWay)
@@ -21,6 +26,38 @@ TEST(Variant, ConvertsToTextTheStandardWay)
         {pf::Variant(pf::DateTime{0}), "30/12/1899"},
     };
     for (const auto& [v, text] : cases) EXPECT_EQ(pf::VarToStr(v), text);
+}
+
+// A data packet writes the texts of its numbers and dates without VarToStr; they must be
+// VarToStr's texts to the last digit: printf's six rounded decimals less the zeros at the end.
+TEST(Variant, NumbersAndDatesWrittenInPlaceAreTheStandardTexts)
+{
+    auto printfText = [](double d) {
+        if (std::floor(d) == d && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
+        std::string s = std::to_string(d);
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        return s;
+    };
+    for (const double d : {0.0, -0.0, 0.1, 2.5, -2.5, 1234.005, 2.675, 0.0000005, 0.0000015, 1e-7, -1e-7, 19.99,
+                           123456789.123456789, 999999999999999.5, 1e15, 1e15 + 0.5, 1e20, -1e300, 4.35, 1.0 / 3})
+    {
+        SCOPED_TRACE(printfText(d));
+        char buf[pf::kNumberTextRoom];
+        EXPECT_EQ(std::string(buf, pf::FormatNumberTo(buf, d)), printfText(d));
+        EXPECT_EQ(pf::VarToStr(pf::Variant(d)), printfText(d));
+    }
+    for (const std::int64_t v : {std::int64_t{0}, std::int64_t{-1}, INT64_MIN, INT64_MAX}) {
+        char buf[pf::kNumberTextRoom];
+        EXPECT_EQ(std::string(buf, pf::FormatNumberTo(buf, v)), std::to_string(v));
+    }
+    const std::pair<std::array<int, 3>, const char*> dates[] = {
+        {{1, 1, 1}, "01/01/0001"}, {{999, 12, 31}, "31/12/0999"}, {{2024, 2, 29}, "29/02/2024"}, {{9999, 12, 31}, "31/12/9999"}};
+    for (const auto& [ymd, text] : dates) {
+        char buf[pf::kDateTextRoom];
+        const pf::DateTime day{*pf::EncodeDate(ymd[0], ymd[1], ymd[2])};
+        EXPECT_EQ(std::string(buf, pf::FormatDateTo(buf, day)), text);
+        EXPECT_EQ(pf::FormatDate(day), text);
+    }
 }
 
 TEST(Variant, WrongKindAccessThrowsAClearError)
