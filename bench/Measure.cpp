@@ -1,5 +1,7 @@
 #include "Measure.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +24,9 @@ void Report(const Figure& f)
     const char* op = f.goal == Goal::AtMost ? "<=" : ">=";
     const char* verdict = f.floor ? "floor" : !f.judged ? "growth" : met ? "met" : "MISSED";
     char target[32];
-    std::snprintf(target, sizeof target, f.floor ? "-" : "%s %.1f", op, f.target);
+    // One decimal unless the target has two (1.15).
+    const bool twoDecimals = std::abs(f.target * 10 - std::round(f.target * 10)) > 1e-9;
+    std::snprintf(target, sizeof target, f.floor ? "-" : twoDecimals ? "%s %.2f" : "%s %.1f", op, f.target);
     std::printf("%-58s rows %-7ld ours %10.3f %-7s baseline %10.3f  ratio %6.2f  target %s  %s\n",
                 f.name.c_str(), f.rows, f.ours, f.unit.c_str(), f.baseline, ratio, target, verdict);
     std::printf("@figure\t%s\t%ld\t%.3f\t%.3f\t%s\t%.2f\t%s\t%s\n", f.name.c_str(), f.rows, f.ours,
