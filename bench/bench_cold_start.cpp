@@ -124,10 +124,12 @@ int main(int argc, char** argv)
     if (bench::WantsHelp(argc, argv)) {
         std::puts("bench_cold_start --port P --host-program DGX_HOST --bare-program COLD_START_BARE\n"
                   "                 --plugin-dir DIR --report-dir DIR [--host H] [--runs R] [--warm-up W]\n"
+                  "                 [--only ours|baseline]\n"
                   "Spawns dgx-host and the bare program in turn, R times each (default 21) after W\n"
                   "spawns of each (default twice the cores), and times each from its spawn to its\n"
                   "window's first paint; medians and their ratio. DIR of --plugin-dir holds generic/\n"
-                  "with the first-paint plugin. The server must be running.");
+                  "with the first-paint plugin. The server must be running. --only spawns one side R\n"
+                  "times after the warm-up and prints its median, for a profiler to see that side alone.");
         return 0;
     }
     const std::string host = bench::Option(argc, argv, "--host", "127.0.0.1");
@@ -137,7 +139,10 @@ int main(int argc, char** argv)
     const std::string pluginDir = bench::Option(argc, argv, "--plugin-dir");
     const std::string reports = bench::Option(argc, argv, "--report-dir");
     const int runs = std::stoi(bench::Option(argc, argv, "--runs", "21"));
+    const std::string only = bench::Option(argc, argv, "--only");
     try {
+        if (!only.empty() && only != "ours" && only != "baseline")
+            throw std::runtime_error("--only takes ours or baseline, not " + only);
         if (hostProgram.empty() || bareProgram.empty() || pluginDir.empty())
             throw std::runtime_error("--host-program, --bare-program and --plugin-dir are needed (see --help)");
         const int warmUp = std::stoi(bench::Option(argc, argv, "--warm-up", std::to_string(2 * QThread::idealThreadCount())));
@@ -219,6 +224,12 @@ int main(int argc, char** argv)
             bare();
         }
         std::printf("  the bare dialog holds %zu widgets like the screen's\n", blueprint.pieces.size());
+        if (!only.empty()) {
+            std::vector<double> times;
+            for (int i = 0; i < runs; ++i) times.push_back(only == "ours" ? ours() : bare());
+            std::printf("  %s alone: median %.3f ms over %d runs\n", only.c_str(), bench::Median(times), runs);
+            return 0;
+        }
         const auto [o, b] = bench::Alternate(runs, ours, bare);
         std::printf("  shared libraries mapped at the first paint: dgx-host %d, bare %d\n", lastOurs.libraries,
                     lastBare.libraries);
