@@ -1,5 +1,6 @@
-// The host starts without what only some uses need (encryption, spreadsheets), and loads it on
-// the first such use, or says which file is missing and what to do.
+// The host starts without what only some uses need (encryption, spreadsheets, printing), and
+// loads it on the first such use, or says which file is missing and what to do.
+#include "basescreen/SessionPrinting.h"
 #include "core/Exceptions.h"
 #include "core/OnDemandLibrary.h"
 #include "midtier/TlsChannel.h"
@@ -24,7 +25,7 @@ bool mapped(const char* library)
 TEST(OnDemandLibraries, TheHostStartsWithoutThem)
 {
     for (const char* library : {"libQt6Network", "libproxy", "libgssapi_krb5", "libxlsxwriter", "libcrypto",
-                                "libpf_tlslink", "libpf_xlsx"})
+                                "libpf_tlslink", "libpf_xlsx", "libQt6PrintSupport", "libpf_printing"})
         EXPECT_FALSE(mapped(library)) << library << " is loaded before anything uses it";
 }
 
@@ -36,7 +37,8 @@ TEST(OnDemandLibraries, EachIsLoadedOnItsFirstUse)
         const char* brings;
     };
     for (const Case& c : {Case{pf::link::kTlsLibraryFile, pf::link::kTlsLibraryEntry, "libQt6Network"},
-                          Case{pf::kXlsxLibraryFile, pf::kXlsxLibraryEntry, "libxlsxwriter"}}) {
+                          Case{pf::kXlsxLibraryFile, pf::kXlsxLibraryEntry, "libxlsxwriter"},
+                          Case{pf::kPrintingLibraryFile, pf::kPrintingLibraryEntry, "libQt6PrintSupport"}}) {
         ASSERT_FALSE(mapped(c.brings)) << c.file;
         EXPECT_NE(pf::OnDemandEntry(c.file, c.entry, "test"), nullptr) << c.file;
         EXPECT_TRUE(mapped(c.file)) << c.file;

@@ -99,6 +99,7 @@ TEST(Packages, EachHoldsItsSideAndNothingOfTheOther)
         {client, kPkgLib + "/libpf_basescreen.so", true},
         {client, kPkgLib + "/libpf_tlslink.so", true},
         {client, kPkgLib + "/libpf_xlsx.so", true},
+        {client, kPkgLib + "/libpf_printing.so", true},
         {client, kReports + "/DGX512.json", true},
         {client, QStringLiteral(DGX_DATADIR "/applications/dgx51200.desktop"), true},
         {client, QStringLiteral(DGX_DATADIR "/icons/hicolor/scalable/apps/dgx51200.svg"), true},
@@ -259,6 +260,7 @@ TEST(InstalledPrograms, FindTheirLibrariesBesideThemselves)
                           {kPkgLib + "/libPkg_DGX51200.so", kPkgLib},
                           {kPkgLib + "/libpf_tlslink.so", kPkgLib},
                           {kPkgLib + "/libpf_xlsx.so", kPkgLib},
+                          {kPkgLib + "/libpf_printing.so", kPkgLib},
                           {kServer, kServerLib}};
     for (const Case& c : cases) {
         const ProgramRun ldd = RunProgram("ldd", {tree.Path(c.binary)}, CleanEnvironment(QDir::tempPath()));
