@@ -9,6 +9,7 @@
 // the first turn of the event loop after the window's first paint; Qt's Portuguese translations,
 // loaded once as dgx-host loads them. The baseline sets none of
 // the fonts, colours and masks the screen's layout gives its controls, and so does less.
+#include "Blueprint.h"
 #include "ClientQuery.h"
 #include "Measure.h"
 #include "PaintProbe.h"
@@ -21,82 +22,14 @@
 #include "forms/Translations.h"
 #include "core/Wire.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDialog>
 #include <QEventLoop>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QThread>
 #include <QTimer>
-#include <QToolButton>
 
 #include <cstdio>
-#include <map>
 
-namespace {
-
-// One widget of the screen as plain Qt would make it.
-struct Piece {
-    int parent = -1;  // index of the parent piece; -1: the window
-    std::string qtClass;
-    QRect geometry;
-    QString text;
-};
-
-const char* plainClass(const QMetaObject* meta)
-{
-    static const char* known[] = {"QRadioButton", "QCheckBox", "QPushButton", "QToolButton", "QLineEdit", "QLabel",
-                                  "QGroupBox", "QFrame", "QWidget"};
-    for (; meta; meta = meta->superClass())
-        for (const char* k : known)
-            if (std::strcmp(meta->className(), k) == 0) return k;
-    return "QWidget";
-}
-
-std::vector<Piece> blueprintOf(QWidget* window)
-{
-    std::vector<Piece> pieces;
-    std::map<QWidget*, int> index;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (w->isWindow()) continue;
-        Piece p;
-        const auto found = index.find(w->parentWidget());
-        p.parent = found == index.end() ? -1 : found->second;
-        if (p.parent < 0 && w->parentWidget() != window) continue;  // inside a Qt compound widget
-        p.qtClass = plainClass(w->metaObject());
-        p.geometry = w->geometry();
-        if (auto* l = qobject_cast<QLabel*>(w)) p.text = l->text();
-        else if (auto* b = qobject_cast<QAbstractButton*>(w)) p.text = b->text();
-        else if (auto* e = qobject_cast<QLineEdit*>(w)) p.text = e->text();
-        else if (auto* g = qobject_cast<QGroupBox*>(w)) p.text = g->title();
-        index[w] = static_cast<int>(pieces.size());
-        pieces.push_back(p);
-    }
-    return pieces;
-}
-
-QWidget* make(const Piece& p, QWidget* parent)
-{
-    QWidget* w = nullptr;
-    if (p.qtClass == "QRadioButton") w = new QRadioButton(p.text, parent);
-    else if (p.qtClass == "QCheckBox") w = new QCheckBox(p.text, parent);
-    else if (p.qtClass == "QPushButton") w = new QPushButton(p.text, parent);
-    else if (p.qtClass == "QToolButton") w = new QToolButton(parent);
-    else if (p.qtClass == "QLineEdit") w = new QLineEdit(p.text, parent);
-    else if (p.qtClass == "QLabel") w = new QLabel(p.text, parent);
-    else if (p.qtClass == "QGroupBox") w = new QGroupBox(p.text, parent);
-    else if (p.qtClass == "QFrame") w = new QFrame(parent);
-    else w = new QWidget(parent);
-    w->setGeometry(p.geometry);
-    return w;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -140,17 +73,13 @@ int main(int argc, char** argv)
         pf::DialogTestHooks::Record();
         pf::DialogTestHooks::AnswerAll(pf::DialogAnswer{pf::mrOk, {}, false});
 
-        std::vector<Piece> blueprint;
-        QSize windowSize;
+        bench::Blueprint blueprint;
         bench::WindowPaintProbe screenShown(
             [](QWidget* window) {
                 return Cli_dgx51200::frmDevGerRel && window == Cli_dgx51200::frmDevGerRel->Widget();
             },
             [&] {
-                if (blueprint.empty()) {
-                    blueprint = blueprintOf(Cli_dgx51200::frmDevGerRel->Widget());
-                    windowSize = Cli_dgx51200::frmDevGerRel->Widget()->size();
-                }
+                if (blueprint.pieces.empty()) blueprint = bench::BlueprintOf(Cli_dgx51200::frmDevGerRel->Widget());
                 Cli_dgx51200::frmDevGerRel->Close();
             });
         const auto ours = [&] {
@@ -169,13 +98,11 @@ int main(int argc, char** argv)
             shown.Arm();
             const auto start = bench::Clock::now();
             dialog = new QDialog;
-            std::vector<QWidget*> made;
-            for (const Piece& p : blueprint) made.push_back(make(p, p.parent < 0 ? dialog : made[static_cast<std::size_t>(p.parent)]));
+            bench::Build(blueprint, dialog);
             const int fd = bench::RawConnect("127.0.0.1", echo.Port());
             bench::SendAll(fd, request.data(), request.size());
             bench::ReceiveExact(fd, answer.data(), answer.size());
             bench::RawClose(fd);
-            dialog->resize(windowSize);
             dialog->show();
             loop.exec();
             const double ms = std::chrono::duration<double, std::milli>(shown.Shown() - start).count();
@@ -192,7 +119,7 @@ int main(int argc, char** argv)
             ours();
             baseline();
         }
-        std::printf("  the bare dialog holds %zu widgets like the screen's\n", blueprint.size());
+        std::printf("  the bare dialog holds %zu widgets like the screen's\n", blueprint.pieces.size());
         if (!only.empty()) {
             std::vector<double> times;
             for (int i = 0; i < runs; ++i) times.push_back(only == "ours" ? ours() : baseline());

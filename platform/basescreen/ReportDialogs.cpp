@@ -7,9 +7,6 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 
 #include <utility>
@@ -25,17 +22,6 @@ Hook& hookOf()
 }
 
 }  // namespace
-
-PrintDialogHook SetPrintDialogHook(PrintDialogHook h) { return std::exchange(hookOf<PrintDialogHook>(), std::move(h)); }
-
-bool RunPrintDialog(QPrinter& printer, QWidget* parent, bool setupOnly)
-{
-    if (auto& h = hookOf<PrintDialogHook>()) return h(printer, setupOnly);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(toQString(setupOnly ? cp("Configurar impressora") : cp("Imprimir")));
-    if (setupOnly) dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
-    return ExecModal(dialog) == QDialog::Accepted;
-}
 
 SaveFileHook SetSaveFileHook(SaveFileHook h) { return std::exchange(hookOf<SaveFileHook>(), std::move(h)); }
 

@@ -7,17 +7,13 @@
 #include <string>
 
 class QDialog;
-class QPrinter;
 class QWidget;
 
 // The modal windows of the report actions, each with a hook through which tests answer it
 // instead of a user. A hook set replaces the window; setting an empty one brings it back.
 namespace pf {
 
-// The printer dialog; true when the user confirmed (the printer then holds the choice).
-using PrintDialogHook = std::function<bool(QPrinter& printer, bool setupOnly)>;
-PF_API PrintDialogHook SetPrintDialogHook(PrintDialogHook hook);
-PF_API bool RunPrintDialog(QPrinter& printer, QWidget* parent, bool setupOnly);
+// The printer dialog is printing/PrintDialog.h's.
 
 // Asks where to save an export of a report; empty text when the user gave up. suffix: "pdf",
 // "xlsx", "csv", "ini". The dialog starts at SuggestedExportPath and remembers the folder chosen.

@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QThread>
 
 #include <atomic>
@@ -147,39 +146,6 @@ void LayOutReport(ReportDocument& document, ReportProgress& progress, bool whole
         document.LayOut(kLayoutStep);
         if (!progress.Step(document.RowsLaidOut(), document.RowCount())) progress.EndCancelled();
     }
-}
-
-void PrintReport(ReportDocument& document, QPrinter& printer, ReportProgress& progress)
-{
-    const std::string cancelled = cp("Impressão cancelada.");
-    LayOutReport(document, progress, true, cancelled);
-    progress.Stage(cp("Imprimindo o relatório..."), cancelled);
-    // A print to a file (a PDF) is written under a temporary name and renamed once whole.
-    const QString target = printer.outputFileName();
-    std::optional<TargetFile> file;
-    if (!target.isEmpty()) {
-        file.emplace(fromQStringLossy(target), cp("Não foi possível gravar o arquivo da impressão em "),
-                     cp("Verifique a pasta escolhida."));
-        printer.setOutputFileName(QFile::decodeName(file->Path().c_str()));
-    }
-    bool printed = false;
-    try {
-        printed = document.Print(printer, [&](int done, int pages) {
-            if (progress.Step(static_cast<std::size_t>(done), static_cast<std::size_t>(pages))) return true;
-            // A job not yet handed to the printer is dropped rather than printed in part.
-            if (!file) printer.abort();
-            return false;
-        });
-    } catch (...) {
-        printer.setOutputFileName(target);
-        throw;
-    }
-    printer.setOutputFileName(target);
-    if (!printed) {
-        if (progress.Cancelled()) progress.EndCancelled();
-        throw Exception(cp("Não foi possível imprimir o relatório. Verifique a impressora escolhida."));
-    }
-    if (file) file->Keep();
 }
 
 void ExportReportPdf(ReportDocument& document, const std::string& path, ReportProgress& progress)

@@ -4,8 +4,6 @@
 #include <functional>
 #include <string>
 
-class QPrinter;
-
 // What a report action makes of a report, each behind the progress window and each ending with
 // ReportCancelled when the user cancels it: the layout and the printing go in steps between
 // which the window handles its events; the XLSX, whose packing cannot be split, runs on a thread
@@ -20,9 +18,7 @@ class ReportProgress;
 // cancel here ends ("Impressão cancelada.").
 PF_API void LayOutReport(ReportDocument& document, ReportProgress& progress, bool whole, const std::string& cancelNotice);
 
-// Every page to the printer the dialog chose: a printer, or a PDF file (written whole or not at
-// all). A print the printer refuses throws pf::Exception saying so.
-PF_API void PrintReport(ReportDocument& document, QPrinter& printer, ReportProgress& progress);
+// The printing is printing/PrintDialog.h's PrintReport, reached through SessionPrinting.h.
 
 // The exports; each throws pf::Exception naming the file it could not write.
 PF_API void ExportReportPdf(ReportDocument& document, const std::string& path, ReportProgress& progress);

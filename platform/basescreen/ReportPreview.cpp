@@ -5,6 +5,7 @@
 #include "basescreen/ReportPageView.h"
 #include "basescreen/ReportPreviewKeys.h"
 #include "basescreen/ReportProgress.h"
+#include "basescreen/SessionPrinting.h"
 #include "basescreen/TfrmDadosGerRel.h"
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -224,10 +224,10 @@ std::string ReportPreview::progressTitle() const { return cp("Relatório ") + do
 void ReportPreview::Print()
 {
     run([this] {
-        QPrinter& printer = TfrmDadosGerRel::SessionPrinter();
-        if (!RunPrintDialog(printer, this, false)) return;
+        SessionPrinting& printing = Printing();
+        if (!printing.AskPrinter(this, false)) return;
         ReportProgress progress(this, progressTitle());
-        PrintReport(document_, printer, progress);
+        printing.Print(document_, progress);
         tell(cp("Relatório impresso."));
     });
 }

@@ -1,9 +1,9 @@
 #include "basescreen/TfrmDadosGerRel.h"
 
 #include "basescreen/CriteriaFile.h"
-#include "basescreen/PrinterSettings.h"
 #include "basescreen/ReportCopy.h"
 #include "basescreen/ReportCriteriaText.h"
+#include "basescreen/SessionPrinting.h"
 #include "basescreen/ReportDialogs.h"
 #include "basescreen/ReportDirectory.h"
 #include "basescreen/ReportEditor.h"
@@ -25,7 +25,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QPrinter>
 
 #include <initializer_list>
 
@@ -201,15 +200,15 @@ void TfrmDadosGerRel::runReportAction(ReportAction action)
                       "': " + e.message() + cp(" Verifique a definição do relatório."));
     }
     const ReportDefinition def = rpddPadrao->Definition();
-    QPrinter& printer = SessionPrinter();
-    if (action == ReportAction::Print && !RunPrintDialog(printer, this, false)) return;
+    SessionPrinting& printing = Printing();
+    if (action == ReportAction::Print && !printing.AskPrinter(this, false)) return;
 
     ReportProgress progress(this, cp("Relatório ") + def.code);
     try {
         CriteriaNames names;
         auto data = std::make_shared<const DataPacket>(FetchReportRows(def, params, progress, &names));
         const ReportHeader header = makeHeader(def, params, *data, names, lblCodTela->Caption());
-        ReportDocument document(def, data, header, printer.pageLayout());
+        ReportDocument document(def, data, header, printing.PageLayout());
         switch (action) {
         case ReportAction::Preview: {
             if (previewTarget_) {
@@ -228,13 +227,13 @@ void TfrmDadosGerRel::runReportAction(ReportAction action)
             return;
         }
         case ReportAction::Print:
-            PrintReport(document, printer, progress);
+            printing.Print(document, progress);
             lblAviso->SetCaption(cp("Relatório impresso."));
             return;
         case ReportAction::Edit: {
             LayOutReport(document, progress, false, cp("Edição cancelada."));
             progress.Close();
-            ReportEditor editor(def, data, header, printer.pageLayout(), this);
+            ReportEditor editor(def, data, header, printing.PageLayout(), this);
             if (RunReportWindow(editor) == QDialog::Accepted) reloadDefinition();
             return;
         }
@@ -249,19 +248,11 @@ void TfrmDadosGerRel::sbtPreviewClick(TComponent*) { runReportAction(ReportActio
 void TfrmDadosGerRel::sbtPrintClick(TComponent*) { runReportAction(ReportAction::Print); }
 void TfrmDadosGerRel::sbtReportEditClick(TComponent*) { runReportAction(ReportAction::Edit); }
 
-QPrinter& TfrmDadosGerRel::SessionPrinter()
-{
-    static QPrinter printer(QPrinter::HighResolution);
-    static const bool restored = (RestorePrinterSettings(printer), true);
-    (void)restored;
-    return printer;
-}
-
 void TfrmDadosGerRel::sbtConfigImprClick(TComponent*)
 {
     // Accepting stores the choice in the session printer and the user's configuration;
     // cancelling leaves both as they were.
-    if (RunPrintDialog(SessionPrinter(), this, true)) RememberPrinterSettings(SessionPrinter());
+    Printing().AskPrinter(this, true);
 }
 
 void TfrmDadosGerRel::sbtSalvarComoClick(TComponent*)

@@ -13,7 +13,6 @@
 
 #include <string>
 
-class QPrinter;
 
 namespace pf {
 
@@ -70,9 +69,8 @@ public:
     // The definition file found at creation, or the one the last action read; empty when none
     // was found.
     const std::string& ReportPath() const { return reportPath_; }
-    // The printer that the setup chose, shared by every report screen of the session; it starts
-    // with the setup last remembered.
-    static QPrinter& SessionPrinter();
+    // The printer that the setup chose, shared by every report screen of the session, is
+    // printing/PrintDialog.h's SessionPrinter, reached through SessionPrinting.h.
 
     // Where the preview action puts the report instead of the preview window (ReportTarget.h);
     // nullptr, the default, shows the window. The target must outlive the actions it serves.

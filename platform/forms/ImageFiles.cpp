@@ -4,7 +4,9 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QResource>
 
 #include <sys/stat.h>
@@ -52,6 +54,18 @@ Version versionOf(const std::string& path)
     return v;
 }
 
+// A picture in a format Qt decodes itself (PNG, BMP, ...), named by its suffix: read without
+// asking every image plugin installed whether it knows the bytes, which loads them all and what
+// they stand on (Qt's JPEG, GIF, ICO and SVG readers) at the opening of the first screen.
+bool decodeByName(const QString& path, QImage& decoded)
+{
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (suffix.isEmpty()) return false;
+    QImageReader reader(path, suffix);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read(&decoded);
+}
+
 }  // namespace
 
 QPixmap ReadImage(const std::string& path)
@@ -69,7 +83,7 @@ QPixmap ReadImage(const std::string& path)
     // Decoded here, not through QPixmap::load: Qt's own pixmap cache tells versions apart by
     // the second and would give back the picture a rewrite within that second replaced.
     QImage decoded;
-    if (!decoded.load(toQString(path))) return QPixmap();
+    if (!decodeByName(toQString(path), decoded) && !decoded.load(toQString(path))) return QPixmap();
     const QPixmap image = QPixmap::fromImage(std::move(decoded));
     const std::lock_guard lock(guard);
     if (version.known) read.insert_or_assign(path, std::make_pair(version, image));

@@ -27,7 +27,7 @@ struct Where {
 };
 
 // "15 segundos", "1 segundo", "0,4 segundo".
-std::string Seconds(int ms);
+PF_API std::string Seconds(int ms);
 
 // A socket error (errno) or a name resolution error (getaddrinfo's code) in Windows-1252, in
 // the language of the message it goes into: the common ones in Portuguese, any other framed as
@@ -47,6 +47,6 @@ private:
 };
 
 // Throws LinkError with the message for that failure; detail is Windows-1252.
-[[noreturn]] void Throw(Failure failure, const Where& where, const std::string& detail = {});
+[[noreturn]] PF_API void Throw(Failure failure, const Where& where, const std::string& detail = {});
 
 }  // namespace pf::link

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Api.h"
 #include "midtier/LinkFailure.h"
 #include "core/Wire.h"
 
@@ -13,15 +14,15 @@
 namespace pf::link {
 
 // The request framed; a request over the frame limit is Failure::TooLarge.
-std::string FramedRequest(const std::string& payload, std::uint32_t maxFrame, const Where& where);
+PF_API std::string FramedRequest(const std::string& payload, std::uint32_t maxFrame, const Where& where);
 
 // The reply once the reader has given all of its frames to the assembler, else nothing yet.
 // A frame that breaks the protocol, a reply that does not decode, or bytes after the reply
 // (moreArrived: bytes the reader has not been given) are Failure::Invalid.
-std::optional<wire::Response> CompleteReply(wire::FrameReader& reader, wire::ReplyAssembler& assembler,
+PF_API std::optional<wire::Response> CompleteReply(wire::FrameReader& reader, wire::ReplyAssembler& assembler,
                                             const Where& where, bool moreArrived = false);
 
 // Milliseconds left before the deadline, never negative.
-int RemainingMs(const QDeadlineTimer& deadline);
+PF_API int RemainingMs(const QDeadlineTimer& deadline);
 
 }  // namespace pf::link

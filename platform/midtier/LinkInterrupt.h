@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Api.h"
+
 #include <mutex>
 
 // Lets one thread end what a link blocks on in another: Trigger shuts the link's socket down, so
@@ -7,7 +9,7 @@
 // steps of an opening. Every member is safe to call from any thread.
 namespace pf::link {
 
-class Interrupt {
+class PF_API Interrupt {
 public:
     Interrupt() = default;
     ~Interrupt();

@@ -4,7 +4,7 @@
 #include "components/Layout.h"
 #include "midtier/LinkInterrupt.h"
 #include "midtier/SocketLink.h"
-#include "midtier/TlsLink.h"
+#include "midtier/TlsChannel.h"
 
 #include <QDeadlineTimer>
 
@@ -19,11 +19,11 @@ constexpr int kOpenAttempts = 3;
 // The plain link of the loopback or the encrypted one, behind the same two operations.
 struct TSocketConnection::Link {
     std::unique_ptr<link::SocketLink> plain;
-    std::unique_ptr<link::TlsLink> tls;
+    std::unique_ptr<link::TlsChannel> tls;
 
     Link(const std::string& host, int port, int timeoutMs, const LinkSecurity& security, link::Interrupt& interrupt)
     {
-        if (security.tls) tls = std::make_unique<link::TlsLink>(host, port, security.caFile, timeoutMs, &interrupt);
+        if (security.tls) tls = link::OpenTlsChannel(host, port, security.caFile, timeoutMs, &interrupt);
         else plain = std::make_unique<link::SocketLink>(host, port, timeoutMs, &interrupt);
     }
     wire::Response Exchange(const std::string& payload, std::uint32_t maxFrame, const link::Where& where)

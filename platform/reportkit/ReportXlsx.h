@@ -3,14 +3,14 @@
 #include "reportkit/ReportExport.h"
 #include "reportkit/ReportPainter.h"
 #include "reportkit/ReportRows.h"
-#include "reportkit/TargetFile.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
-struct lxw_workbook;
-
 namespace pf {
+
+class ReportWorkbook;
 
 // Writes the report as an XLSX workbook (libxlsxwriter):
 // - the rows' sheet (named after what a row is called, "Devoluções"): a title row of every
@@ -49,13 +49,8 @@ public:
     bool Pack(const std::function<bool()>& keep = {});
 
 private:
-    const ReportRows& rows_;
-    ReportHeader header_;
-    std::string path_;
-    TargetFile file_;
-    std::string folder_;
-    lxw_workbook* workbook_ = nullptr;
-    bool cellsWritten_ = false;
+    // Made by the library that writes workbooks, loaded with the first one.
+    std::unique_ptr<ReportWorkbook> workbook_;
 };
 
 }  // namespace pf

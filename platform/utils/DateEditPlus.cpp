@@ -53,7 +53,9 @@ TDateEditPlus::TDateEditPlus(TComponent* owner) : TMaskEdit(owner)
     weekdayNames_ = {"Domingo", "Segunda", cp("Terça"), "Quarta", "Quinta", "Sexta", cp("Sábado")};
     // Shown after the layout's hint, as the report buttons show their keys.
     SetShortcutText(cp("+ e -: um dia a mais ou a menos; h: hoje; Esc: volta à última data válida"));
-    dropDownAction_ = addAction(defaultDropDownIcon(style()), QLineEdit::TrailingPosition);
+    // The style's arrow is given when the field is first shown without a bitmap of its layout:
+    // decoding it asks every image plugin installed, which the screen's own bitmap never needs.
+    dropDownAction_ = addAction(QIcon(), QLineEdit::TrailingPosition);
     dropDownAction_->setText(QString::fromUtf8("Abrir calendário"));
     dropDownAction_->setToolTip(QString::fromUtf8("Abrir o calendário (Alt+Seta para baixo)"));
     // The field draws the action as a button of its own, which a screen reader names by itself.
@@ -67,6 +69,13 @@ TDateEditPlus::TDateEditPlus(TComponent* owner) : TMaskEdit(owner)
 }
 
 TDateEditPlus::~TDateEditPlus() = default;
+
+bool TDateEditPlus::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish && buttonBitmap_.empty() && dropDownAction_->icon().isNull())
+        dropDownAction_->setIcon(defaultDropDownIcon(style()));
+    return TMaskEdit::event(event);
+}
 
 std::string TDateEditPlus::Text() const
 {

@@ -61,6 +61,7 @@ public:
     void ReadProperty(std::string_view name, const QJsonValue& value, LayoutContext& ctx) override;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void Leaving() override;
 

@@ -12,6 +12,7 @@
 #include "forms/DialogTestHooks.h"
 #include "reportkit/Params.h"
 #include "reportkit/ReportDocument.h"
+#include "printing/PrintDialog.h"
 
 #include <QDialog>
 #include <QFile>

@@ -1,7 +1,8 @@
 #include "BaseScreenFixture.h"
-#include "basescreen/PrinterSettings.h"
+#include "printing/PrinterSettings.h"
 #include "basescreen/ReportCriteriaText.h"
 #include "core/DateUtils.h"
+#include "printing/PrintDialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -317,7 +318,7 @@ TEST_F(BaseScreenTest, PrinterSetupIsRememberedForLaterSessionsAndACancelKeepsIt
 {
     installShippedDefinition();
     TfrmTeste& f = create();
-    QPrinter& session = pf::TfrmDadosGerRel::SessionPrinter();
+    QPrinter& session = pf::SessionPrinter();
     const QPageLayout before = session.pageLayout();
     const QString ini = config.filePath(QStringLiteral("dgx51200/printer.ini"));
 

@@ -1,5 +1,6 @@
 // The report screen and its preview from the keyboard, and what a screen reader is told of them.
 #include "BaseScreenFixture.h"
+#include "printing/PrintDialog.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -3,6 +3,7 @@
 // opened and can give the installed definition back.
 #include "BaseScreenFixture.h"
 #include "LayoutMenuDriver.h"
+#include "printing/PrintDialog.h"
 
 #include <QDir>
 #include <QFile>

@@ -17,6 +17,7 @@
 #include "basescreen/TfrmDadosGerRel.h"
 #include "core/Cp1252.h"
 #include "reportkit/ReportDocument.h"
+#include "printing/PrintDialog.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -228,7 +229,7 @@ TEST_F(ReportFromScreen, ThePreviewsPrintAndExportsShowProgressAndACancelLeavesN
             EXPECT_EQ(Files(), expected);
             QFile::remove(data_.filePath(QString::fromLatin1(c.file)));
         }
-        EXPECT_EQ(pf::TfrmDadosGerRel::SessionPrinter().outputFileName(), pdf()) << "the printer still prints where the user chose";
+        EXPECT_EQ(pf::SessionPrinter().outputFileName(), pdf()) << "the printer still prints where the user chose";
         return int(QDialog::Accepted);
     });
     Enter(pf::Variant(""), [](TfrmDevGerRel& f) {

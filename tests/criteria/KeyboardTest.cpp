@@ -3,6 +3,7 @@
 
 #include "basescreen/ReportDialogs.h"
 #include "forms/Contrast.h"
+#include "printing/PrintDialog.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -268,4 +268,27 @@ TEST_F(ReadImageTest, GivesTheFilesCurrentPicture)
     EXPECT_TRUE(pf::ReadImage(":/nao/existe.png").isNull());
 }
 
+// A picture in a format Qt reads itself is read without loading Qt's image plugins (which load
+// JPEG, GIF, ICO and SVG readers at a screen's opening); one whose name lies is still read.
+// The files are copied, not written: writing an image loads the plugins.
+TEST_F(ReadImageTest, ReadsByItsNameWithoutLoadingImagePlugins)
+{
+    const auto pluginsMapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+    };
+    const QString glyph = QStringLiteral(DGX_SOURCE_DIR "/Cli_dgx51200/screen/glyphs/pesquisa.png");
+    const std::string named = WriteLayout("named.png", ""), lying = WriteLayout("lying.bmp", "");
+    for (const std::string& path : {named, lying}) {
+        QFile::remove(QString::fromStdString(path));
+        ASSERT_TRUE(QFile::copy(glyph, QString::fromStdString(path)));
+    }
+    // CTest runs each test in a process of its own; in one process with others they may be in.
+    if (pluginsMapped()) GTEST_SKIP() << "an earlier test of this process loaded the image plugins";
+    const QImage read = pf::ReadImage(named).toImage();
+    ASSERT_FALSE(read.isNull());
+    EXPECT_FALSE(pluginsMapped()) << "reading a PNG by its name loaded the image plugins";
+    EXPECT_EQ(pf::ReadImage(lying).toImage(), read);
+}
+
 }  // namespace

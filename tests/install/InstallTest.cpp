@@ -97,6 +97,9 @@ TEST(Packages, EachHoldsItsSideAndNothingOfTheOther)
         {client, kPkgLib + "/libPkg_DGX51200.so", true},
         {client, kPkgLib + "/libpf_core.so", true},
         {client, kPkgLib + "/libpf_basescreen.so", true},
+        {client, kPkgLib + "/libpf_tlslink.so", true},
+        {client, kPkgLib + "/libpf_xlsx.so", true},
+        {client, kPkgLib + "/libpf_printing.so", true},
         {client, kReports + "/DGX512.json", true},
         {client, QStringLiteral(DGX_DATADIR "/applications/dgx51200.desktop"), true},
         {client, QStringLiteral(DGX_DATADIR "/icons/hicolor/scalable/apps/dgx51200.svg"), true},
@@ -252,7 +255,13 @@ TEST(InstalledPrograms, FindTheirLibrariesBesideThemselves)
         QString binary;
         QString libraryDir;
     };
-    const Case cases[] = {{kHost, kPkgLib}, {kPkgLib + "/libPkg_DGX51200.so", kPkgLib}, {kServer, kServerLib}};
+    // The libraries loaded on first use find theirs too.
+    const Case cases[] = {{kHost, kPkgLib},
+                          {kPkgLib + "/libPkg_DGX51200.so", kPkgLib},
+                          {kPkgLib + "/libpf_tlslink.so", kPkgLib},
+                          {kPkgLib + "/libpf_xlsx.so", kPkgLib},
+                          {kPkgLib + "/libpf_printing.so", kPkgLib},
+                          {kServer, kServerLib}};
     for (const Case& c : cases) {
         const ProgramRun ldd = RunProgram("ldd", {tree.Path(c.binary)}, CleanEnvironment(QDir::tempPath()));
         ASSERT_EQ(ldd.exitCode, 0) << ldd.All().toStdString();

@@ -5,6 +5,7 @@
 #include "TfrmDevGerRel.h"
 
 #include "basescreen/ReportDialogs.h"
+#include "printing/PrintDialog.h"
 #include "reportkit/Params.h"
 
 #include <string>

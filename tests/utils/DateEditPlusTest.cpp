@@ -9,6 +9,7 @@
 #include "core/Text.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -266,6 +267,18 @@ TEST_F(DateEditPlusTest, TheCalendarButtonAndTheCalendarAreNamedForAScreenReader
     ASSERT_NE(edit_->Calendar(), nullptr);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(edit_->Calendar())->text(QAccessible::Name),
               QString::fromUtf8("Calendário"));
+}
+
+// The style's arrow is decoded only for a field shown without a bitmap of its layout.
+TEST_F(DateEditPlusTest, ShowsTheStylesArrowWhenItsLayoutGivesNoBitmap)
+{
+    QAction* dropDown = nullptr;
+    for (QToolButton* b : edit_->findChildren<QToolButton*>())
+        if (b->defaultAction()) dropDown = b->defaultAction();
+    ASSERT_NE(dropDown, nullptr);
+    EXPECT_FALSE(dropDown->icon().isNull());
+    EXPECT_EQ(dropDown->icon().pixmap(16).toImage(),
+              edit_->style()->standardIcon(QStyle::SP_ArrowDown).pixmap(16).toImage());
 }
 
 TEST_F(DateEditPlusTest, NomeSemanaNeedsSevenNames)

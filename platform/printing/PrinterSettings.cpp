@@ -1,4 +1,4 @@
-#include "basescreen/PrinterSettings.h"
+#include "printing/PrinterSettings.h"
 
 #include "core/ProductFolder.h"
 

@@ -1,7 +1,5 @@
 #pragma once
-#include "midtier/LinkFailure.h"
-#include "midtier/LinkInterrupt.h"
-#include "core/Wire.h"
+#include "midtier/TlsChannel.h"
 
 #include <QSslSocket>
 
@@ -11,17 +9,17 @@
 // server's certificate checked against the given CA file and the host name the client dialled.
 namespace pf::link {
 
-class TlsLink {
+class TlsLink final : public TlsChannel {
 public:
     // Throws pf::Exception (Failure::Connect) when the connection or the handshake fails, or the
     // server's certificate is not one the CA file vouches for under that host name.
     // interrupt, when given, watches the socket from the moment it is connected (the handshake
     // and every exchange) to its close.
     TlsLink(const std::string& host, int port, const std::string& caFile, int timeoutMs, Interrupt* interrupt = nullptr);
-    ~TlsLink();
+    ~TlsLink() override;
 
-    wire::Response Exchange(const std::string& payload, std::uint32_t maxFrame, const Where& where);
-    bool Usable();
+    wire::Response Exchange(const std::string& payload, std::uint32_t maxFrame, const Where& where) override;
+    bool Usable() override;
 
 private:
     QSslSocket socket_;

@@ -1,4 +1,6 @@
-#include "midtier/TlsLink.h"
+#include "tlslink/TlsLink.h"
+
+#include "core/Api.h"
 
 #include "core/Cp1252.h"
 #include "midtier/LinkFrames.h"
@@ -94,3 +96,10 @@ wire::Response TlsLink::Exchange(const std::string& payload, std::uint32_t maxFr
 }
 
 }  // namespace pf::link
+
+// What OpenTlsChannel looks up once the library is loaded.
+extern "C" PF_API pf::link::TlsChannel* pf_open_tls_channel(const std::string& host, int port, const std::string& caFile,
+                                                            int timeoutMs, pf::link::Interrupt* interrupt)
+{
+    return new pf::link::TlsLink(host, port, caFile, timeoutMs, interrupt);
+}
