@@ -153,9 +153,18 @@ public:
         }
         return s.state() == QAbstractSocket::ConnectedState;
     }
+    // Until the server closes the connection. A peer whose read buffer is full sleeps: Qt's
+    // wait returns at once then, and 30 such peers spinning on it took 12 of the machine's 15
+    // cores away from the server and the good client, which measured this program, not the
+    // server. The server sees the same peer either way: one that reads nothing.
     static void Hold(QSslSocket& s, const std::atomic<bool>& stop)
     {
         while (!stop && s.state() == QAbstractSocket::ConnectedState) {
+            if (s.readBufferSize() > 0 && s.bytesAvailable() >= s.readBufferSize()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                s.waitForReadyRead(0);  // lets the socket notice a close
+                continue;
+            }
             s.waitForReadyRead(200);
             if (s.bytesAvailable() > (64 << 20)) s.readAll();  // never happens to a peer that reads nothing
         }
