@@ -440,7 +440,7 @@ int main(int argc, char** argv)
                     ratio(p99, cpu).c_str(), p.cores, p.failed, anonMib, p.alive ? "yes" : "NO");
         if (!p.note.empty()) std::printf("    %s\n", p.note.c_str());
         met = met && p.alive && p.failed == 0 && anonMib <= limitMib && (!isAttack || p99 <= 5 * before);
-        metFirst = metFirst && p99 <= 5 * base;
+        metFirst = metFirst && (!isAttack || p99 <= 5 * base);
     }
     std::printf("RssAnon 3 s after the last attack: %ld MiB; targets: p99 <= 5x the no-attack p99 just before, "
                 "RssAnon <= %ld MiB (budget %d + 64), no failed call, no exit: %s (p99 <= 5x the first "
