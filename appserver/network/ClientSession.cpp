@@ -40,6 +40,15 @@ constexpr std::size_t kTlsSlice = 256 * 1024;
 // calls of the rest.
 constexpr std::size_t kTurnBytes = 256 * 1024;
 
+// A long request is admitted into the budget this much ahead of what has arrived of it: a peer
+// the budget cannot hold is closed before it has sent that much more, instead of once its part
+// already read has filled the budget. Peers announcing long requests together are thus turned
+// away at their start, and the server does not read and decrypt, only to drop, what each of
+// them sends until the budget runs out (64 peers sending 60 MiB requests made the server read
+// 1 GiB/s). Never more than the rest of the request, so one that fits the budget whole still
+// fits.
+constexpr std::size_t kAdmitAhead = 16u << 20;
+
 // A connection that held this much at some time has its freed memory handed back when it goes.
 constexpr std::size_t kReturnAfter = 4u << 20;
 
@@ -135,7 +144,7 @@ ClientSession::~ClientSession()
     if (fd_ >= 0) ClosePlain();
     if (unopened_ && limits_.gate) limits_.gate->Leave(address_);
     // What a connection that held much used goes back once its buffers are freed.
-    if (share_.Peak() >= kReturnAfter && limits_.budget) {
+    if (heldPeak_ >= kReturnAfter && limits_.budget) {
         outgoing_ = OutgoingQueue();
         reader_ = pf::wire::FrameReader();
         tls_.reset();
@@ -190,7 +199,8 @@ bool ClientSession::Budgeted(std::size_t extra)
     // What Qt has read ahead for a TLS connection is held too.
     const std::size_t readAhead = tls_ && fd_ < 0 ? static_cast<std::size_t>(tls_->bytesAvailable()) : 0;
     const std::size_t held = reader_.Buffered() + Pending() + readAhead;
-    if (share_.Hold(held + extra)) return true;
+    heldPeak_ = std::max(heldPeak_, held);
+    if (share_.Hold(held + std::min(reader_.Awaited(), kAdmitAhead) + extra)) return true;
     Close(OverBudget(), false);
     return false;
 }

@@ -114,6 +114,7 @@ private:
     std::string address_;
     bool unopened_ = true;  // counted by the gate
     BudgetShare share_;
+    std::size_t heldPeak_ = 0;  // the most this connection held, without what was admitted ahead
     const char* stage_ = "reading a request";  // for the log, should memory run out
     std::string peer_;
     std::string closeReason_ = "closed by the client";

@@ -52,7 +52,6 @@ bool BudgetShare::Hold(std::size_t total)
     }
     if (budget_ && !budget_->Take(total - held_, total)) return false;
     held_ = total;
-    if (held_ > peak_) peak_ = held_;
     return true;
 }
 

@@ -57,12 +57,10 @@ public:
     // Gives back down to total; never fails.
     void HoldAtMost(std::size_t total);
     std::size_t Held() const { return held_; }
-    std::size_t Peak() const { return peak_; }
 
 private:
     MemoryBudget* budget_;
     std::size_t held_ = 0;
-    std::size_t peak_ = 0;
 };
 
 }  // namespace appserver

@@ -2,8 +2,13 @@
 // no attack and then under each of three: 1,000 silent TLS peers without a token, 64 peers with
 // a token sending unfinished 60 MiB requests, 30 peers with a token asking again and again for
 // the 100,000-client list and never reading it. Prints the 99th percentile of each phase against
-// the one without attack measured in the same run, the server's peak anonymous resident memory
-// against its budget, and whether it is still running. bench/hostile/run starts the server.
+// the one without attack measured first and against a quiet window measured just before that
+// attack (the machine is shared: its load drifts over a run), the server's peak anonymous
+// resident memory against its budget, and whether it is still running. The attackers run on this
+// machine and take cores from the good client and the server alike; after each attack the good
+// client is timed once more beside busy threads taking as many cores as the attack took (server
+// and peers together), so that what the attack costs beyond its CPU shows apart.
+// bench/hostile/run starts the server.
 #include "LoadStats.h"
 
 #include "core/Cp1252.h"
@@ -20,15 +25,19 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +73,20 @@ long RssAnonKiB(long pid)
 }
 
 bool Alive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0; }
+
+// User and system CPU time of a process so far (pid 0: this one).
+double CpuSeconds(long pid)
+{
+    std::ifstream stat(pid ? "/proc/" + std::to_string(pid) + "/stat" : std::string("/proc/self/stat"));
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's name, which may hold spaces, in parentheses.
+    std::istringstream rest(all.substr(all.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
 
 QSslConfiguration TlsConfig(const Options& o)
 {
@@ -153,9 +176,18 @@ public:
         }
         return s.state() == QAbstractSocket::ConnectedState;
     }
+    // Until the server closes the connection. A peer whose read buffer is full sleeps: Qt's
+    // wait returns at once then, and 30 such peers spinning on it took 12 of the machine's 15
+    // cores away from the server and the good client, which measured this program, not the
+    // server. The server sees the same peer either way: one that reads nothing.
     static void Hold(QSslSocket& s, const std::atomic<bool>& stop)
     {
         while (!stop && s.state() == QAbstractSocket::ConnectedState) {
+            if (s.readBufferSize() > 0 && s.bytesAvailable() >= s.readBufferSize()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                s.waitForReadyRead(0);  // lets the socket notice a close
+                continue;
+            }
             s.waitForReadyRead(200);
             if (s.bytesAvailable() > (64 << 20)) s.readAll();  // never happens to a peer that reads nothing
         }
@@ -242,12 +274,31 @@ void SilentPeers(const Options& o, Attack& a, std::atomic<long>*& reconnects)
     QMetaObject::invokeMethod(crowd, [crowd] { crowd->Start(); }, Qt::QueuedConnection);
 }
 
+// Busy threads taking cores (a fraction of a core too) for as long as the attack lives: each
+// spins for its share of every 10 ms and sleeps the rest.
+void CpuHog(double cores, Attack& a)
+{
+    const int threads = static_cast<int>(std::ceil(cores));
+    const auto period = std::chrono::milliseconds(10);
+    for (int i = 0; i < threads; ++i)
+        a.threads.emplace_back([&a, busy = std::chrono::duration_cast<Clock::duration>(period * (cores / threads)),
+                                period] {
+            while (!a.stop) {
+                const auto start = Clock::now();
+                while (Clock::now() - start < busy) {
+                }
+                std::this_thread::sleep_until(start + period);
+            }
+        });
+}
+
 struct Phase {
     std::string name;
     std::vector<double> ms;
     long failed = 0;
     long peakAnonKiB = 0;
     bool alive = true;
+    double cores = 0;  // the server's and this program's together, while timed
     std::string note;
 };
 
@@ -261,7 +312,9 @@ void Measure(const Options& o, pf::TSocketConnection& good, Phase& p)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
-    const auto end = Clock::now() + std::chrono::seconds(o.seconds);
+    const double cpuBefore = CpuSeconds(o.pid) + CpuSeconds(0);
+    const auto begun = Clock::now();
+    const auto end = begun + std::chrono::seconds(o.seconds);
     int i = 0;
     while (Clock::now() < end && Alive(o.pid)) {
         char code[8];
@@ -274,6 +327,8 @@ void Measure(const Options& o, pf::TSocketConnection& good, Phase& p)
             if (p.failed++ == 0) p.note = pf::toUtf8(e.message());
         }
     }
+    p.cores = (CpuSeconds(o.pid) + CpuSeconds(0) - cpuBefore) /
+              std::chrono::duration<double>(Clock::now() - begun).count();
     done = true;
     sampler.join();
     p.alive = Alive(o.pid);
@@ -324,12 +379,13 @@ int main(int argc, char** argv)
     }
 
     std::vector<Phase> phases;
-    const auto run = [&](const std::string& name, auto start) {
+    const auto run = [&](const std::string& name, auto start, int warmUpS = 3) {
         Attack attack;
         std::atomic<long>* reconnects = nullptr;
         start(attack, reconnects);
-        std::this_thread::sleep_for(std::chrono::seconds(3));  // the attack in full swing first
-        Phase p{name};
+        std::this_thread::sleep_for(std::chrono::seconds(warmUpS));  // the attack in full swing first
+        Phase p;
+        p.name = name;
         Measure(o, good, p);
         if (reconnects) p.note += (p.note.empty() ? "" : "; ") + std::to_string(reconnects->load()) + " silent peers closed and back";
         if (attack.opened) p.note += (p.note.empty() ? "" : "; ") + std::to_string(attack.opened.load()) + " attacking connections opened";
@@ -338,32 +394,59 @@ int main(int argc, char** argv)
         phases.push_back(std::move(p));
         std::this_thread::sleep_for(std::chrono::seconds(2));
     };
-    run("no attack", [](Attack&, std::atomic<long>*&) {});
-    run(std::to_string(o.silentPeers) + " silent TLS peers, no token",
-        [&](Attack& a, std::atomic<long>*& r) { SilentPeers(o, a, r); });
-    run(std::to_string(o.framePeers) + " peers, unfinished 60 MiB requests",
-        [&](Attack& a, std::atomic<long>*&) { UnfinishedFrames(o, a); });
-    run(std::to_string(o.pipelinePeers) + " peers, unread 100,000-client lists",
-        [&](Attack& a, std::atomic<long>*&) { UnreadLists(o, a); });
+    const auto quiet = [](Attack&, std::atomic<long>*&) {};
+    run("no attack", quiet);
+    // Each attack: a quiet window just before it, the attack, then busy threads of its CPU.
+    const auto attack = [&](const std::string& name, auto start) {
+        run("  no attack, just before", quiet, 0);
+        run(name, start);
+        const double cores = std::max(0.0, phases.back().cores - phases[phases.size() - 2].cores);
+        char hog[96];
+        std::snprintf(hog, sizeof hog, "  no attack, %.1f busy cores instead", cores);
+        run(hog, [&](Attack& a, std::atomic<long>*&) { CpuHog(cores, a); }, 1);
+    };
+    attack(std::to_string(o.silentPeers) + " silent TLS peers, no token",
+           [&](Attack& a, std::atomic<long>*& r) { SilentPeers(o, a, r); });
+    attack(std::to_string(o.framePeers) + " peers, unfinished 60 MiB requests",
+           [&](Attack& a, std::atomic<long>*&) { UnfinishedFrames(o, a); });
+    attack(std::to_string(o.pipelinePeers) + " peers, unread 100,000-client lists",
+           [&](Attack& a, std::atomic<long>*&) { UnreadLists(o, a); });
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const long afterKiB = RssAnonKiB(o.pid);
 
-    const double base = load::Percentile(phases[0].ms, 0.99);
+    const auto p99Of = [](const Phase& p) { return load::Percentile(p.ms, 0.99); };
+    const double base = p99Of(phases[0]);
     const long limitMib = o.budgetMib + 64;
-    std::printf("%-42s %7s %8s %8s %10s %7s %12s %6s\n", "phase", "calls", "p50 ms", "p99 ms", "p99/base",
-                "failed", "RssAnon MiB", "alive");
+    std::printf("%-42s %7s %8s %8s %9s %9s %9s %6s %7s %12s %6s\n", "phase", "calls", "p50 ms", "p99 ms",
+                "/first", "/before", "/cpu", "cores", "failed", "RssAnon MiB", "alive");
     bool met = true;
-    for (const Phase& p : phases) {
-        const double p99 = load::Percentile(p.ms, 0.99);
+    bool metFirst = true;
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        const Phase& p = phases[i];
+        const double p99 = p99Of(p);
         const long anonMib = p.peakAnonKiB / 1024;
-        std::printf("%-42s %7zu %8.2f %8.2f %9.2fx %7ld %12ld %6s\n", p.name.c_str(), p.ms.size(),
-                    load::Percentile(p.ms, 0.5), p99, base > 0 ? p99 / base : 0.0, p.failed, anonMib,
-                    p.alive ? "yes" : "NO");
+        // An attack stands between its quiet window and its busy cores.
+        const bool isAttack = i % 3 == 2;
+        const double before = isAttack ? p99Of(phases[i - 1]) : 0;
+        const double cpu = isAttack && i + 1 < phases.size() ? p99Of(phases[i + 1]) : 0;
+        const auto ratio = [](double a, double b) {
+            char text[16];
+            if (b > 0) std::snprintf(text, sizeof text, "%.2fx", a / b);
+            else std::snprintf(text, sizeof text, "-");
+            return std::string(text);
+        };
+        std::printf("%-42s %7zu %8.2f %8.2f %9s %9s %9s %6.1f %7ld %12ld %6s\n", p.name.c_str(), p.ms.size(),
+                    load::Percentile(p.ms, 0.5), p99, ratio(p99, base).c_str(), ratio(p99, before).c_str(),
+                    ratio(p99, cpu).c_str(), p.cores, p.failed, anonMib, p.alive ? "yes" : "NO");
         if (!p.note.empty()) std::printf("    %s\n", p.note.c_str());
-        met = met && p.alive && p.failed == 0 && p99 <= 5 * base && anonMib <= limitMib;
+        met = met && p.alive && p.failed == 0 && anonMib <= limitMib && (!isAttack || p99 <= 5 * before);
+        metFirst = metFirst && (!isAttack || p99 <= 5 * base);
     }
-    std::printf("RssAnon 3 s after the last attack: %ld MiB; targets: p99 <= 5x the no-attack p99, RssAnon <= "
-                "%ld MiB (budget %d + 64), no failed call, no exit: %s\n",
-                afterKiB / 1024, limitMib, o.budgetMib, met ? "met" : "NOT met");
+    std::printf("RssAnon 3 s after the last attack: %ld MiB; targets: p99 <= 5x the no-attack p99 just before, "
+                "RssAnon <= %ld MiB (budget %d + 64), no failed call, no exit: %s (p99 <= 5x the first "
+                "no-attack p99: %s)\n",
+                afterKiB / 1024, limitMib, o.budgetMib, met ? "met" : "NOT met", metFirst ? "held" : "did not hold");
+    std::printf("/first, /before: against the no-attack p99 measured first and just before; /cpu: against the p99 "
+                "beside busy threads taking the attack's extra cores; cores: the server's and the peers' CPU\n");
     return met ? 0 : 3;
 }

@@ -320,6 +320,13 @@ bool FrameReader::overLimit() const
     return Buffered() >= 4 && (cutAt_ != 0 || prefixAt(buffer_.get() + offset_) > maxFrame_);
 }
 
+std::size_t FrameReader::Awaited() const
+{
+    if (Buffered() < 4 || overLimit()) return 0;
+    const std::size_t frame = 4 + std::size_t{prefixAt(buffer_.get() + offset_)};
+    return frame > Buffered() ? frame - Buffered() : 0;
+}
+
 void FrameReader::settle()
 {
     if (offset_ != filled_) return;

@@ -111,6 +111,9 @@ public:
     // The same in place: valid until the reader is used again.
     std::optional<std::string_view> NextView();
     std::size_t Buffered() const { return filled_ - offset_; }
+    // What is still to come of the frame being received, once its length is known and within
+    // the limit; 0 otherwise.
+    std::size_t Awaited() const;
     // A connection may take larger frames once it is known (after its open). A frame cut short
     // under the former limit stays refused.
     void SetMaxFrame(std::uint32_t maxFrame) { maxFrame_ = maxFrame; }

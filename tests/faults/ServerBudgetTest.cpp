@@ -48,12 +48,17 @@ bool LogHolds(const dgx::test::ServerProcess& server, const std::string& text)
     return false;
 }
 
+// 64 MiB in all: 56 for connections, of which 52 for any holding more than 1 MiB.
+void StartWithSmallBudget(dgx::test::ServerProcess& server)
+{
+    server.AddArguments({"--memory-budget-mib", "64", "--max-frame-bytes", std::to_string(64u << 20)});
+    server.Start();
+}
+
 TEST(ServerBudget, APeerThatWouldGoBeyondTheBudgetIsClosedAndTheOthersAreServed)
 {
     dgx::test::ServerProcess server;
-    // 64 MiB in all: 56 for connections, of which 52 for any holding more than 1 MiB.
-    server.AddArguments({"--memory-budget-mib", "64", "--max-frame-bytes", std::to_string(64u << 20)});
-    server.Start();
+    StartWithSmallBudget(server);
     auto good = std::make_unique<WireClient>(server.Host(), server.Port());
     ASSERT_TRUE(good->Open().ok);
 
@@ -69,6 +74,36 @@ TEST(ServerBudget, APeerThatWouldGoBeyondTheBudgetIsClosedAndTheOthersAreServed)
     std::this_thread::sleep_for(300ms);
     auto third = PartOfALongRequest(server, 60u << 20, 30u << 20);
     EXPECT_FALSE(third->ClosedWithin(500ms)) << server.Log();
+    ExpectServes(*good);
+}
+
+// A long request is taken into the budget ahead of its bytes: a second peer announcing one goes
+// at its start, not after the server has read and dropped what the budget could not hold.
+TEST(ServerBudget, APeerAnnouncingALongRequestTheBudgetCannotHoldIsClosedAtItsStart)
+{
+    dgx::test::ServerProcess server;
+    StartWithSmallBudget(server);
+    auto good = std::make_unique<WireClient>(server.Host(), server.Port());
+    ASSERT_TRUE(good->Open().ok);
+
+    auto first = PartOfALongRequest(server, 60u << 20, 30u << 20);
+    auto second = PartOfALongRequest(server, 60u << 20, 1024);
+    EXPECT_TRUE(second->ClosedWithin(5s)) << "a peer that has sent 1 KiB of a request the budget cannot hold stays";
+    EXPECT_TRUE(LogHolds(server, "over the memory budget (memory_budget_mib 64")) << server.Log();
+    EXPECT_FALSE(first->ClosedWithin(300ms)) << "the peer within the budget was closed";
+    // Short requests still fit beside the long one.
+    ExpectServes(*good);
+    // A request that fits the budget whole is read whole, however far ahead it was admitted.
+    first.reset();
+    std::this_thread::sleep_for(300ms);
+    auto whole = std::make_unique<WireClient>(server.Host(), server.Port());
+    ASSERT_TRUE(whole->Open().ok);
+    const std::string call = pf::wire::EncodeRequest(
+        pf::wire::CallRequest{"getVd_Filial", {Variant(std::string(40u << 20, '1'))}});
+    whole->SendRaw(pf::wire::Frame(call, 64u << 20));
+    EXPECT_NO_THROW(whole->Receive()) << server.Log();
+    const std::string log = server.Log();
+    EXPECT_EQ(log.find("over the memory budget", log.find("over the memory budget") + 1), std::string::npos) << log;
     ExpectServes(*good);
 }
 
