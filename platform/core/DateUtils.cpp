@@ -85,7 +85,8 @@ std::optional<std::string> CompleteTwoDigitYear(const std::string& typed, DateTi
         if (best == 0 || std::abs(months(year, month, day) - now) < std::abs(months(best, month, day) - now))
             best = year;
     }
-    char buf[16];
+    // Room for any int the compiler cannot rule out, though a year here has four digits.
+    char buf[24];
     std::snprintf(buf, sizeof buf, "%.2s/%.2s/%04d", typed.c_str(), typed.c_str() + 3, best);
     return std::string(buf);
 }

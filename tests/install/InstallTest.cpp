@@ -394,7 +394,9 @@ TEST_F(InstalledPair, WrongClientSettingIsNamedWithWhereItCameFrom)
         const ProgramRun host = Host(ToThisServer() << c.arguments, env);
         EXPECT_EQ(host.exitCode, 2) << c.what << ": " << host.All().toStdString();
         // An option's value is named by the option alone, not by the variable it goes through.
-        if (!c.arguments.isEmpty()) EXPECT_FALSE(host.err.contains("DGX_")) << c.what << ": " << host.err.toStdString();
+        if (!c.arguments.isEmpty()) {
+            EXPECT_FALSE(host.err.contains("DGX_")) << c.what << ": " << host.err.toStdString();
+        }
         for (const QString& text : c.expected) {
             EXPECT_TRUE(host.err.contains(text)) << c.what << ", on standard error: " << text.toStdString() << "\n"
                                                  << host.err.toStdString();
