@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 
+#include <array>
 #include <string_view>
 
 namespace pf {
@@ -13,7 +14,9 @@ bool IsMaskLiteral(char32_t c) { return c == '.' || c == '-' || c == '/'; }
 
 }  // namespace
 
-QString FoldForSearch(const QString& text)
+namespace {
+
+QString FoldByUnicode(const QString& text)
 {
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString out;
@@ -21,6 +24,48 @@ QString FoldForSearch(const QString& text)
     for (QChar c : decomposed)
         if (!c.isMark()) out.append(c);
     return out.toCaseFolded();
+}
+
+// What each Latin-1 character folds to when that is one character (0 otherwise), taken from
+// the Unicode folding itself. Folding works character by character (the marks it would reorder
+// are dropped), so a text of such characters folds through this table to the very same result,
+// without normalizing: the list's texts come from Windows-1252 and are almost all of them.
+struct Latin1Folds {
+    std::array<char16_t, 256> single{};
+    Latin1Folds()
+    {
+        for (char16_t c = 0; c < 256; ++c) {
+            const QString folded = FoldByUnicode(QString(QChar(c)));
+            single[c] = folded.size() == 1 ? folded.front().unicode() : 0;
+        }
+    }
+};
+
+}  // namespace
+
+void AppendFoldedForSearch(QString& out, const QString& text)
+{
+    static const Latin1Folds folds;
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char16_t* to = reinterpret_cast<char16_t*>(out.data()) + start;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        const char16_t folded = code < 256 ? folds.single[code] : 0;
+        if (folded == 0) {
+            out.truncate(start);
+            out += FoldByUnicode(text);
+            return;
+        }
+        *to++ = folded;
+    }
+}
+
+QString FoldForSearch(const QString& text)
+{
+    QString out;
+    AppendFoldedForSearch(out, text);
+    return out;
 }
 
 std::vector<std::string> SplitPastedCodes(const std::string& text)
