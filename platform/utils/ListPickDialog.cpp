@@ -141,8 +141,9 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
     QObject::connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
 
     QObject::connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!text.trimmed().isEmpty()) UseFilter();
+        // The needle first: a filter the view takes over is then made once, already filtered.
         proxy_.SetNeedle(text);
+        if (!text.trimmed().isEmpty()) UseFilter();
         KeepACurrentRow();
         UpdateCount();
     });

@@ -42,6 +42,22 @@ std::vector<QString>& ListPickModel::loadRow(int row) const
 
 const QString& ListPickModel::CellText(int row, int sourceColumn) const { return loadRow(row)[sourceColumn]; }
 
+namespace {
+
+// Whether a cell shows the key as it is (Windows-1252), without converting the key for each row.
+bool ShowsKey(const QString& text, std::string_view key)
+{
+    if (text.size() != static_cast<qsizetype>(key.size())) return false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(key[i]);
+        if (byte >= 0x80) return text == toQString(key);
+        if (text[static_cast<qsizetype>(i)].unicode() != byte) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 const QString& ListPickModel::FoldedRow(int row) const
 {
     if (folded_.empty()) {
@@ -50,13 +66,17 @@ const QString& ListPickModel::FoldedRow(int row) const
     }
     if (!foldedReady_[row]) {
         constexpr QChar kCellEnd(u'\x1f');  // a needle never spans two cells
+        const std::vector<QString>& texts = loadRow(row);
+        const std::string_view key = source_.Key(row);
+        qsizetype size = static_cast<qsizetype>(key.size()) + 1;
+        for (const QString& t : texts) size += 2 * t.size() + 2;
         QString all;
-        const QString key = toQString(source_.Key(row));
-        bool keyShown = key.isEmpty();
-        for (const QString& t : loadRow(row)) {
-            all += t;
+        all.reserve(size);
+        bool keyShown = key.empty();
+        for (const QString& t : texts) {
+            AppendFoldedForSearch(all, t);
             all += kCellEnd;
-            keyShown = keyShown || t == key;
+            keyShown = keyShown || ShowsKey(t, key);
             // A number shown with its mask is also found by its bare digits.
             const QString digits = DigitsOfNumber(t);
             if (!digits.isEmpty() && digits.size() != t.size()) {
@@ -65,10 +85,10 @@ const QString& ListPickModel::FoldedRow(int row) const
             }
         }
         if (!keyShown) {
-            all += key;
+            AppendFoldedForSearch(all, toQString(key));
             all += kCellEnd;
         }
-        folded_[row] = FoldForSearch(all);
+        folded_[row] = std::move(all);
         foldedReady_[row] = 1;
     }
     return folded_[row];
@@ -237,7 +257,7 @@ void ListFilterProxy::SetOnlyMarked(bool onlyMarked)
 {
     if (onlyMarked == onlyMarked_) return;
     onlyMarked_ = onlyMarked;
-    invalidateFilter();
+    refilter();
 }
 
 void ListFilterProxy::SetNeedle(const QString& text)
@@ -245,7 +265,16 @@ void ListFilterProxy::SetNeedle(const QString& text)
     const QString folded = FoldForSearch(text.trimmed());
     if (folded == needle_) return;
     needle_ = folded;
-    invalidateFilter();
+    refilter();
+}
+
+void ListFilterProxy::refilter()
+{
+    // A changed filter told to the view row range by row range costs its row header a pass over
+    // every row for each range: seconds when a first letter leaves half of 100,000 rows
+    // scattered. Told as a new layout, it costs the view one pass, and the current row and the
+    // marks' rows are kept where they are still shown.
+    invalidate();
 }
 
 std::vector<int> ListFilterProxy::ShownRows() const

@@ -102,6 +102,8 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    void refilter();
+
     ListPickModel& model_;
     QString needle_;
     bool onlyMarked_ = false;
