@@ -7,6 +7,14 @@
 // fixed height with no row-number header, the same selection, colours, sorting, column widths
 // and current cell), and the same size of the view, taken from the dialog as shown; the run
 // stops if the two views differ in any of these.
+// Last, filter keystrokes on a dialog just painted ("s", then "si" and "sil"), each until the
+// rows are painted again, against a QSortFilterProxyModel over a new ListPickModel on the same
+// rows, behind a view configured as the dialog's, shown and painted before the first keystroke:
+// both sides make each row's texts when the filter first asks for them, as neither has shown
+// those rows yet. The proxy searches the columns the dialog shows for a fixed string, ignoring
+// case, with QString::contains (no regular expression), and tells the view of a new filter as
+// one new layout: told range by range, as setFilterFixedString does, Qt's row header takes a
+// pass over every row for each range removed (seconds for the first letter over 100,000 rows).
 #include "Datasets.h"
 #include "Measure.h"
 #include "PaintProbe.h"
@@ -16,6 +24,7 @@
 #include "core/Cp1252.h"
 #include "core/FreedMemory.h"
 #include "core/CodeList.h"
+#include "utils/DatasetListSource.h"
 #include "utils/ListPickDialog.h"
 #include "utils/PesquisaLista.h"
 #include "utils/ServerReply.h"
@@ -24,7 +33,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 
 #include <array>
@@ -54,6 +65,28 @@ public:
             return QAbstractTableModel::headerData(section, orientation, role);
         return headers[static_cast<std::size_t>(section)];
     }
+};
+
+// The strongest way to filter with Qt's proxy: a plain contains-search, and the view told once.
+class FixedStringProxy : public QSortFilterProxyModel {
+public:
+    void SetNeedle(const QString& needle)
+    {
+        needle_ = needle;
+        invalidate();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        if (needle_.isEmpty()) return true;
+        for (int c = 1; c < sourceModel()->columnCount(); ++c)
+            if (sourceModel()->index(row, c, parent).data().toString().contains(needle_, Qt::CaseInsensitive)) return true;
+        return false;
+    }
+
+private:
+    QString needle_;
 };
 
 // What the baseline's view copies of the dialog's view as shown: its size and column widths.
@@ -146,7 +179,8 @@ int main(int argc, char** argv)
         std::puts("bench_list_dialog --sqlite-path FILE --rows N [--runs R]\n"
                   "Opens the client list dialog on the clients of an SQLite database seeded with N clients\n"
                   "(until the rows are painted) against a bare QTableView configured as the dialog's view,\n"
-                  "then marks all and confirms against a plain loop forming the code list.\n"
+                  "then marks all and confirms against a plain loop forming the code list, then times filter\n"
+                  "keystrokes against a QSortFilterProxyModel over the same rows.\n"
                   "Set QT_QPA_PLATFORM=offscreen.");
         return 0;
     }
@@ -233,6 +267,60 @@ int main(int argc, char** argv)
                        bench::Goal::AtMost, 1.2, bench::JudgedAt(rows)});
         bench::Report({"mark all rows and confirm (code list formed)", rows, bench::Median(marked), bench::Median(plainMarked),
                        "ms", bench::Goal::AtMost, 4.0, bench::JudgedAt(rows)});
+
+        // Filter keystrokes: the time from the filter's new text until the rows are painted.
+        const std::array<QString, 3> typed = {QStringLiteral("s"), QStringLiteral("si"), QStringLiteral("sil")};
+        std::vector<double> firstKey, laterKey, plainFirstKey, plainLaterKey;
+        std::vector<int> shownRows, plainShownRows;
+        const auto typeInto = [&](auto&& setText, std::vector<double>& first, std::vector<double>& later) {
+            QEventLoop loop;
+            bench::PaintProbe keyProbe([&] { loop.quit(); });
+            for (std::size_t k = 0; k < typed.size(); ++k) {
+                keyProbe.Arm();
+                const auto start = bench::Clock::now();
+                setText(typed[k]);
+                loop.exec();
+                const double ms = std::chrono::duration<double, std::milli>(keyProbe.Painted() - start).count();
+                (k == 0 ? first : later).push_back(ms);
+            }
+        };
+        const auto waitForPaint = [] {
+            QEventLoop loop;
+            bench::PaintProbe paint([&] { loop.quit(); });
+            paint.Arm();
+            loop.exec();
+        };
+        const auto oursFilter = [&] {
+            pf::DatasetListSource source(*datasets.clients, "CDCLIENTE");
+            pf::ListPickDialog dialog(source, pf::ListPickDialog::Mode::Multiple, QString::fromUtf8("Clientes"));
+            dialog.show();
+            waitForPaint();
+            typeInto([&](const QString& text) { dialog.FilterBox()->setText(text); }, firstKey, laterKey);
+            shownRows.push_back(dialog.View()->model()->rowCount());
+            return firstKey.back();
+        };
+        const auto baselineFilter = [&] {
+            pf::DatasetListSource source(*datasets.clients, "CDCLIENTE");
+            pf::ListPickModel model(source, true);
+            FixedStringProxy proxy;
+            proxy.setSourceModel(&model);
+            auto view = configuredView(proxy, *dialogShape);
+            view->show();
+            waitForPaint();
+            typeInto([&](const QString& text) { proxy.SetNeedle(text); }, plainFirstKey, plainLaterKey);
+            plainShownRows.push_back(proxy.rowCount());
+            return plainFirstKey.back();
+        };
+        bench::Alternate(1, oursFilter, baselineFilter);
+        firstKey.clear(), laterKey.clear(), plainFirstKey.clear(), plainLaterKey.clear();
+        bench::Alternate(std::max(3, runs / 3), oursFilter, baselineFilter);
+        // The dialog also finds a name by its accents ignored and numbers by their digits, so it
+        // may show more rows; never fewer.
+        if (shownRows.back() < plainShownRows.back()) throw std::runtime_error("the dialog's filter showed fewer rows");
+        bench::Report({"filter keystroke, first (texts made)", rows, bench::Median(firstKey), bench::Median(plainFirstKey), "ms",
+                       bench::Goal::AtMost, 1.2, bench::JudgedAt(rows)});
+        bench::Report({"filter keystroke, later ones", rows, bench::Median(laterKey), bench::Median(plainLaterKey), "ms",
+                       bench::Goal::AtMost, 1.2, bench::JudgedAt(rows)});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_list_dialog: %s\n", e.what());
         return 1;
