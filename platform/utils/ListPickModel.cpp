@@ -58,20 +58,16 @@ bool ShowsKey(const QString& text, std::string_view key)
 
 }  // namespace
 
-const QString& ListPickModel::FoldedRow(int row) const
+QStringView ListPickModel::FoldedRow(int row) const
 {
-    if (folded_.empty()) {
-        folded_.resize(static_cast<std::size_t>(rows_));
-        foldedReady_.assign(static_cast<std::size_t>(rows_), 0);
-    }
-    if (!foldedReady_[row]) {
+    if (foldedAt_.empty()) foldedAt_.assign(static_cast<std::size_t>(rows_), {-1, 0});
+    auto& [at, length] = foldedAt_[static_cast<std::size_t>(row)];
+    if (at < 0) {
         constexpr QChar kCellEnd(u'\x1f');  // a needle never spans two cells
         const std::vector<QString>& texts = loadRow(row);
         const std::string_view key = source_.Key(row);
-        qsizetype size = static_cast<qsizetype>(key.size()) + 1;
-        for (const QString& t : texts) size += 2 * t.size() + 2;
-        QString all;
-        all.reserve(size);
+        QString& all = foldScratch_;
+        all.resize(0);
         bool keyShown = key.empty();
         for (const QString& t : texts) {
             AppendFoldedForSearch(all, t);
@@ -85,13 +81,14 @@ const QString& ListPickModel::FoldedRow(int row) const
             }
         }
         if (!keyShown) {
-            AppendFoldedForSearch(all, toQString(key));
+            AppendFoldedForSearch(all, key);
             all += kCellEnd;
         }
-        folded_[row] = std::move(all);
-        foldedReady_[row] = 1;
+        at = static_cast<qsizetype>(foldedTexts_.size());
+        length = all.size();
+        foldedTexts_.insert(foldedTexts_.end(), all.utf16(), all.utf16() + all.size());
     }
-    return folded_[row];
+    return QStringView(foldedTexts_.data() + at, length);
 }
 
 QVariant ListPickModel::data(const QModelIndex& index, int role) const

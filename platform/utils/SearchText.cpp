@@ -1,5 +1,6 @@
 #include "utils/SearchText.h"
 
+#include "core/Cp1252.h"
 #include "core/Text.h"
 
 #include <array>
@@ -12,9 +13,8 @@ bool IsSeparator(char c) { return c == '\n' || c == '\r' || c == ',' || c == ';'
 
 bool IsMaskLiteral(char32_t c) { return c == '.' || c == '-' || c == '/'; }
 
-}  // namespace
-
-namespace {
+char16_t CodeUnit(char c) { return static_cast<unsigned char>(c); }
+char16_t CodeUnit(QChar c) { return c.unicode(); }
 
 QString FoldByUnicode(const QString& text)
 {
@@ -41,24 +41,46 @@ struct Latin1Folds {
     }
 };
 
+const Latin1Folds& latin1Folds()
+{
+    static const Latin1Folds folds;
+    return folds;
+}
+
+// Appends the folds of a text of Latin-1 characters; false, with out as it was, when one of them
+// does not fold to one character.
+template <typename Chars>
+bool AppendLatin1Folds(QString& out, const Chars& text)
+{
+    const Latin1Folds& folds = latin1Folds();
+    const qsizetype start = out.size();
+    out.resize(start + static_cast<qsizetype>(text.size()));
+    char16_t* to = reinterpret_cast<char16_t*>(out.data()) + start;
+    for (const auto c : text) {
+        const char16_t code = CodeUnit(c);
+        const char16_t folded = code < 256 ? folds.single[code] : 0;
+        if (folded == 0) {
+            out.truncate(start);
+            return false;
+        }
+        *to++ = folded;
+    }
+    return true;
+}
+
 }  // namespace
 
 void AppendFoldedForSearch(QString& out, const QString& text)
 {
-    static const Latin1Folds folds;
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char16_t* to = reinterpret_cast<char16_t*>(out.data()) + start;
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        const char16_t folded = code < 256 ? folds.single[code] : 0;
-        if (folded == 0) {
-            out.truncate(start);
-            out += FoldByUnicode(text);
-            return;
-        }
-        *to++ = folded;
-    }
+    if (!AppendLatin1Folds(out, text)) out += FoldByUnicode(text);
+}
+
+void AppendFoldedForSearch(QString& out, std::string_view cp1252)
+{
+    // Windows-1252 and Latin-1 are the same below 0x80 only.
+    for (const char c : cp1252)
+        if (static_cast<unsigned char>(c) >= 0x80) return AppendFoldedForSearch(out, toQString(cp1252));
+    if (!AppendLatin1Folds(out, cp1252)) out += FoldByUnicode(toQString(cp1252));
 }
 
 QString FoldForSearch(const QString& text)
@@ -83,19 +105,21 @@ std::vector<std::string> SplitPastedCodes(const std::string& text)
 
 namespace {
 
-char16_t CodeOf(char c) { return static_cast<unsigned char>(c); }
-char16_t CodeOf(QChar c) { return c.unicode(); }
-
 // One rule for both kinds of text: the list's cells come as QString, pasted codes as bytes.
 template <typename Digits, typename Text>
 Digits DigitsOf(const Text& text)
 {
-    Digits digits;
+    std::size_t count = 0;
     for (auto c : text) {
-        const char16_t code = CodeOf(c);
-        if (code >= u'0' && code <= u'9') digits += c;
+        const char16_t code = CodeUnit(c);
+        if (code >= u'0' && code <= u'9') ++count;
         else if (!IsMaskLiteral(code)) return {};
     }
+    Digits digits;
+    digits.resize(static_cast<decltype(digits.size())>(count));
+    auto* to = digits.data();
+    for (auto c : text)
+        if (CodeUnit(c) >= u'0' && CodeUnit(c) <= u'9') *to++ = c;
     return digits;
 }
 
