@@ -7,6 +7,10 @@
 // fixed height with no row-number header, the same selection, colours, sorting, column widths
 // and current cell), and the same size of the view, taken from the dialog as shown; the run
 // stops if the two views differ in any of these.
+// Beside the bare view, as the floor of what the dialog can cost (not a target): a bare QDialog
+// with the dialog's widgets around that view, each of the same Qt class, text, order and
+// layout, in a window of the same size, taken from the dialog as shown; it makes no model,
+// filter, count or connection of its own, and the run stops if its view's rows area differs.
 // Last, filter keystrokes on a dialog just painted ("s", then "si" and "sil"), each until the
 // rows are painted again, against a QSortFilterProxyModel over a new ListPickModel on the same
 // rows, behind a view configured as the dialog's, shown and painted before the first keystroke:
@@ -31,6 +35,11 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -164,6 +173,65 @@ ViewSetup setupOf(const QTableView& view)
     return s;
 }
 
+// The dialog's widgets around its view, as shown: what the floor's bare dialog copies.
+struct DialogWidgets {
+    QString title, filterLabel, placeholder, onlyMarked, count;
+    std::vector<QString> markButtons, dialogButtons;
+    QSize size;
+};
+
+DialogWidgets widgetsOf(pf::ListPickDialog& dialog)
+{
+    DialogWidgets w;
+    w.title = dialog.windowTitle();
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->buddy() == dialog.FilterBox()) w.filterLabel = label->text();
+    w.placeholder = dialog.FilterBox()->placeholderText();
+    w.onlyMarked = dialog.OnlyMarkedBox()->text();
+    w.count = dialog.CountLabel()->text();
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    for (QPushButton* b : dialog.findChildren<QPushButton*>()) (b->parentWidget() == box ? w.dialogButtons : w.markButtons).push_back(b->text());
+    w.size = dialog.size();
+    return w;
+}
+
+// A bare dialog of those widgets around the configured view, laid out as the list dialog lays
+// out its own.
+std::unique_ptr<QDialog> bareDialog(const DialogWidgets& w, std::unique_ptr<QTableView> view)
+{
+    auto dialog = std::make_unique<QDialog>();
+    dialog->setWindowTitle(w.title);
+    auto* column = new QVBoxLayout(dialog.get());
+    auto* filterRow = new QHBoxLayout;
+    auto* label = new QLabel(w.filterLabel, dialog.get());
+    auto* filter = new QLineEdit(dialog.get());
+    filter->setPlaceholderText(w.placeholder);
+    filter->setClearButtonEnabled(true);
+    label->setBuddy(filter);
+    filterRow->addWidget(label);
+    filterRow->addWidget(filter, 1);
+    column->addLayout(filterRow);
+    column->addWidget(view.release(), 1);
+    auto* marks = new QHBoxLayout;
+    for (const QString& text : w.markButtons) {
+        auto* b = new QPushButton(text, dialog.get());
+        b->setAutoDefault(false);
+        marks->addWidget(b);
+    }
+    marks->addWidget(new QCheckBox(w.onlyMarked, dialog.get()));
+    marks->addStretch(1);
+    marks->addWidget(new QLabel(w.count, dialog.get()));
+    column->addLayout(marks);
+    auto* buttons = new QDialogButtonBox(dialog.get());
+    for (std::size_t i = 0; i < w.dialogButtons.size(); ++i) {
+        QPushButton* b = buttons->addButton(w.dialogButtons[i], i == 0 ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole);
+        if (i == 0) b->setDefault(true);
+    }
+    column->addWidget(buttons);
+    dialog->resize(w.size);
+    return dialog;
+}
+
 QPushButton* buttonNamed(QWidget* dialog, const QString& text)
 {
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
@@ -179,6 +247,7 @@ int main(int argc, char** argv)
         std::puts("bench_list_dialog --sqlite-path FILE --rows N [--runs R]\n"
                   "Opens the client list dialog on the clients of an SQLite database seeded with N clients\n"
                   "(until the rows are painted) against a bare QTableView configured as the dialog's view,\n"
+                  "and, as its floor, against a bare QDialog with the same widgets around that view,\n"
                   "then marks all and confirms against a plain loop forming the code list, then times filter\n"
                   "keystrokes against a QSortFilterProxyModel over the same rows.\n"
                   "Set QT_QPA_PLATFORM=offscreen.");
@@ -215,6 +284,7 @@ int main(int argc, char** argv)
         pf::ListPickDialog* shown = nullptr;
         std::optional<ViewShape> dialogShape;
         std::optional<ViewSetup> dialogSetup;
+        std::optional<DialogWidgets> dialogWidgets;
         bench::PaintProbe probe([&] {
             shown = dynamic_cast<pf::ListPickDialog*>(QApplication::activeModalWidget());
             if (!shown) return;
@@ -222,6 +292,7 @@ int main(int argc, char** argv)
                 if (auto* view = shown->findChild<QTableView*>()) {
                     dialogShape = shapeOf(*view);
                     dialogSetup = setupOf(*view);
+                    dialogWidgets = widgetsOf(*shown);
                 }
             markStart = bench::Clock::now();
             buttonNamed(shown, QString::fromUtf8("Marcar &todos"))->click();
@@ -241,7 +312,7 @@ int main(int argc, char** argv)
             marked.push_back(std::chrono::duration<double, std::milli>(end - markStart).count());
             return opened.back();
         };
-        std::vector<double> plainOpened, plainMarked;
+        std::vector<double> plainOpened, plainMarked, floorOpened;
         const auto baseline = [&] {
             QEventLoop loop;
             bench::PaintProbe plainProbe([&] { loop.quit(); });
@@ -254,6 +325,18 @@ int main(int argc, char** argv)
             if (!dialogSetup || setupOf(*view) != *dialogSetup)
                 throw std::runtime_error("the baseline's view is not set up as the dialog's view");
             view.reset();
+            {
+                QEventLoop floorLoop;
+                bench::PaintProbe floorProbe([&] { floorLoop.quit(); });
+                floorProbe.Arm();
+                const auto floorStart = bench::Clock::now();
+                auto dialog = bareDialog(*dialogWidgets, configuredView(plain, *dialogShape));
+                dialog->show();
+                floorLoop.exec();
+                floorOpened.push_back(std::chrono::duration<double, std::milli>(floorProbe.Painted() - floorStart).count());
+                if (setupOf(*dialog->findChild<QTableView*>()) != *dialogSetup)
+                    throw std::runtime_error("the floor's bare dialog lays out its view otherwise than the list dialog");
+            }
             const auto loopStart = bench::Clock::now();
             const std::string list = pf::FormatCodeList(codes);  // one plain loop over the codes
             plainMarked.push_back(bench::MsSince(loopStart));
@@ -261,10 +344,14 @@ int main(int argc, char** argv)
             return plainOpened.back();
         };
         bench::Alternate(1, ours, baseline);  // warm-up: fonts, styles, first allocations
-        opened.clear(), marked.clear(), plainOpened.clear(), plainMarked.clear();
+        opened.clear(), marked.clear(), plainOpened.clear(), plainMarked.clear(), floorOpened.clear();
         bench::Alternate(runs, ours, baseline);
         bench::Report({"client list dialog open until first paint", rows, bench::Median(opened), bench::Median(plainOpened), "ms",
                        bench::Goal::AtMost, 1.2, bench::JudgedAt(rows)});
+        bench::Figure floor{"floor: a bare dialog with the list dialog's widgets", rows, bench::Median(floorOpened),
+                            bench::Median(plainOpened), "ms"};
+        floor.floor = true;
+        bench::Report(floor);
         bench::Report({"mark all rows and confirm (code list formed)", rows, bench::Median(marked), bench::Median(plainMarked),
                        "ms", bench::Goal::AtMost, 4.0, bench::JudgedAt(rows)});
 
