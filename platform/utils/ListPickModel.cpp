@@ -63,11 +63,11 @@ QStringView ListPickModel::FoldedRow(int row) const
     if (foldedAt_.empty()) foldedAt_.assign(static_cast<std::size_t>(rows_), {-1, 0});
     auto& [at, length] = foldedAt_[static_cast<std::size_t>(row)];
     if (at < 0) {
-        constexpr QChar kCellEnd(u'\x1f');  // a needle never spans two cells
+        constexpr char16_t kCellEnd = u'\x1f';  // a needle never spans two cells
         const std::vector<QString>& texts = loadRow(row);
         const std::string_view key = source_.Key(row);
-        QString& all = foldScratch_;
-        all.resize(0);
+        std::u16string& all = foldedTexts_;
+        const std::size_t start = all.size();
         bool keyShown = key.empty();
         for (const QString& t : texts) {
             AppendFoldedForSearch(all, t);
@@ -76,7 +76,7 @@ QStringView ListPickModel::FoldedRow(int row) const
             // A number shown with its mask is also found by its bare digits.
             const QString digits = DigitsOfNumber(t);
             if (!digits.isEmpty() && digits.size() != t.size()) {
-                all += digits;
+                all.append(reinterpret_cast<const char16_t*>(digits.utf16()), static_cast<std::size_t>(digits.size()));
                 all += kCellEnd;
             }
         }
@@ -84,9 +84,8 @@ QStringView ListPickModel::FoldedRow(int row) const
             AppendFoldedForSearch(all, key);
             all += kCellEnd;
         }
-        at = static_cast<qsizetype>(foldedTexts_.size());
-        length = all.size();
-        foldedTexts_.insert(foldedTexts_.end(), all.utf16(), all.utf16() + all.size());
+        at = static_cast<qsizetype>(start);
+        length = static_cast<qsizetype>(all.size() - start);
     }
     return QStringView(foldedTexts_.data() + at, length);
 }

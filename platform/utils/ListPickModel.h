@@ -78,9 +78,8 @@ private:
     mutable std::vector<std::unique_ptr<std::vector<QString>[]>> textBlocks_;
     // The folded texts one after the other, in one block rather than one allocation per row;
     // each row's place and length in it, a place of -1 until the row is folded.
-    mutable std::vector<char16_t> foldedTexts_;
+    mutable std::u16string foldedTexts_;
     mutable std::vector<std::pair<qsizetype, qsizetype>> foldedAt_;
-    mutable QString foldScratch_;
     std::vector<std::string> keys_;
     bool keysLoaded_ = false;
     std::unordered_multimap<std::string, int> rowsOfNumber_;

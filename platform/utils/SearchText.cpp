@@ -4,6 +4,7 @@
 #include "core/Text.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace pf {
@@ -47,20 +48,26 @@ const Latin1Folds& latin1Folds()
     return folds;
 }
 
+void AppendText(QString& out, const QString& text) { out += text; }
+void AppendText(std::u16string& out, const QString& text)
+{
+    out.append(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+}
+
 // Appends the folds of a text of Latin-1 characters; false, with out as it was, when one of them
 // does not fold to one character.
-template <typename Chars>
-bool AppendLatin1Folds(QString& out, const Chars& text)
+template <typename Out, typename Chars>
+bool AppendLatin1Folds(Out& out, const Chars& text)
 {
     const Latin1Folds& folds = latin1Folds();
-    const qsizetype start = out.size();
-    out.resize(start + static_cast<qsizetype>(text.size()));
-    char16_t* to = reinterpret_cast<char16_t*>(out.data()) + start;
+    const auto start = out.size();
+    out.resize(start + static_cast<decltype(start)>(text.size()));
+    auto* to = reinterpret_cast<char16_t*>(out.data()) + start;
     for (const auto c : text) {
         const char16_t code = CodeUnit(c);
         const char16_t folded = code < 256 ? folds.single[code] : 0;
         if (folded == 0) {
-            out.truncate(start);
+            out.resize(start);
             return false;
         }
         *to++ = folded;
@@ -68,25 +75,28 @@ bool AppendLatin1Folds(QString& out, const Chars& text)
     return true;
 }
 
-}  // namespace
-
-void AppendFoldedForSearch(QString& out, const QString& text)
+template <typename Out>
+void AppendFolded(Out& out, const QString& text)
 {
-    if (!AppendLatin1Folds(out, text)) out += FoldByUnicode(text);
+    if (!AppendLatin1Folds(out, text)) AppendText(out, FoldByUnicode(text));
 }
 
-void AppendFoldedForSearch(QString& out, std::string_view cp1252)
+}  // namespace
+
+void AppendFoldedForSearch(std::u16string& out, const QString& text) { AppendFolded(out, text); }
+
+void AppendFoldedForSearch(std::u16string& out, std::string_view cp1252)
 {
     // Windows-1252 and Latin-1 are the same below 0x80 only.
     for (const char c : cp1252)
-        if (static_cast<unsigned char>(c) >= 0x80) return AppendFoldedForSearch(out, toQString(cp1252));
-    if (!AppendLatin1Folds(out, cp1252)) out += FoldByUnicode(toQString(cp1252));
+        if (static_cast<unsigned char>(c) >= 0x80) return AppendFolded(out, toQString(cp1252));
+    if (!AppendLatin1Folds(out, cp1252)) AppendText(out, FoldByUnicode(toQString(cp1252)));
 }
 
 QString FoldForSearch(const QString& text)
 {
     QString out;
-    AppendFoldedForSearch(out, text);
+    AppendFolded(out, text);
     return out;
 }
 
