@@ -400,7 +400,7 @@ int main(int argc, char** argv)
         };
         bench::Alternate(1, oursFilter, baselineFilter);
         firstKey.clear(), laterKey.clear(), plainFirstKey.clear(), plainLaterKey.clear();
-        bench::Alternate(std::max(3, runs / 3), oursFilter, baselineFilter);
+        bench::Alternate(std::max(5, runs / 2), oursFilter, baselineFilter);
         // The dialog also finds a name by its accents ignored and numbers by their digits, so it
         // may show more rows; never fewer.
         if (shownRows.back() < plainShownRows.back()) throw std::runtime_error("the dialog's filter showed fewer rows");
