@@ -7,6 +7,18 @@
 // fixed height with no row-number header, the same selection, colours, sorting, column widths
 // and current cell), and the same size of the view, taken from the dialog as shown; the run
 // stops if the two views differ in any of these.
+// Beside the bare view, as the floor of what the dialog can cost (not a target): a bare QDialog
+// with the dialog's widgets around that view, each of the same Qt class, text, order and
+// layout, in a window of the same size, taken from the dialog as shown; it makes no model,
+// filter, count or connection of its own, and the run stops if its view's rows area differs.
+// Last, filter keystrokes on a dialog just painted ("s", then "si" and "sil"), each until the
+// rows are painted again, against a QSortFilterProxyModel over a new ListPickModel on the same
+// rows, behind a view configured as the dialog's, shown and painted before the first keystroke:
+// both sides make each row's texts when the filter first asks for them, as neither has shown
+// those rows yet. The proxy searches the columns the dialog shows for a fixed string, ignoring
+// case, with QString::contains (no regular expression), and tells the view of a new filter as
+// one new layout: told range by range, as setFilterFixedString does, Qt's row header takes a
+// pass over every row for each range removed (seconds for the first letter over 100,000 rows).
 #include "Datasets.h"
 #include "Measure.h"
 #include "PaintProbe.h"
@@ -16,15 +28,23 @@
 #include "core/Cp1252.h"
 #include "core/FreedMemory.h"
 #include "core/CodeList.h"
+#include "utils/DatasetListSource.h"
 #include "utils/ListPickDialog.h"
 #include "utils/PesquisaLista.h"
 #include "utils/ServerReply.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 
 #include <array>
@@ -54,6 +74,28 @@ public:
             return QAbstractTableModel::headerData(section, orientation, role);
         return headers[static_cast<std::size_t>(section)];
     }
+};
+
+// The strongest way to filter with Qt's proxy: a plain contains-search, and the view told once.
+class FixedStringProxy : public QSortFilterProxyModel {
+public:
+    void SetNeedle(const QString& needle)
+    {
+        needle_ = needle;
+        invalidate();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        if (needle_.isEmpty()) return true;
+        for (int c = 1; c < sourceModel()->columnCount(); ++c)
+            if (sourceModel()->index(row, c, parent).data().toString().contains(needle_, Qt::CaseInsensitive)) return true;
+        return false;
+    }
+
+private:
+    QString needle_;
 };
 
 // What the baseline's view copies of the dialog's view as shown: its size and column widths.
@@ -131,6 +173,65 @@ ViewSetup setupOf(const QTableView& view)
     return s;
 }
 
+// The dialog's widgets around its view, as shown: what the floor's bare dialog copies.
+struct DialogWidgets {
+    QString title, filterLabel, placeholder, onlyMarked, count;
+    std::vector<QString> markButtons, dialogButtons;
+    QSize size;
+};
+
+DialogWidgets widgetsOf(pf::ListPickDialog& dialog)
+{
+    DialogWidgets w;
+    w.title = dialog.windowTitle();
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->buddy() == dialog.FilterBox()) w.filterLabel = label->text();
+    w.placeholder = dialog.FilterBox()->placeholderText();
+    w.onlyMarked = dialog.OnlyMarkedBox()->text();
+    w.count = dialog.CountLabel()->text();
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    for (QPushButton* b : dialog.findChildren<QPushButton*>()) (b->parentWidget() == box ? w.dialogButtons : w.markButtons).push_back(b->text());
+    w.size = dialog.size();
+    return w;
+}
+
+// A bare dialog of those widgets around the configured view, laid out as the list dialog lays
+// out its own.
+std::unique_ptr<QDialog> bareDialog(const DialogWidgets& w, std::unique_ptr<QTableView> view)
+{
+    auto dialog = std::make_unique<QDialog>();
+    dialog->setWindowTitle(w.title);
+    auto* column = new QVBoxLayout(dialog.get());
+    auto* filterRow = new QHBoxLayout;
+    auto* label = new QLabel(w.filterLabel, dialog.get());
+    auto* filter = new QLineEdit(dialog.get());
+    filter->setPlaceholderText(w.placeholder);
+    filter->setClearButtonEnabled(true);
+    label->setBuddy(filter);
+    filterRow->addWidget(label);
+    filterRow->addWidget(filter, 1);
+    column->addLayout(filterRow);
+    column->addWidget(view.release(), 1);
+    auto* marks = new QHBoxLayout;
+    for (const QString& text : w.markButtons) {
+        auto* b = new QPushButton(text, dialog.get());
+        b->setAutoDefault(false);
+        marks->addWidget(b);
+    }
+    marks->addWidget(new QCheckBox(w.onlyMarked, dialog.get()));
+    marks->addStretch(1);
+    marks->addWidget(new QLabel(w.count, dialog.get()));
+    column->addLayout(marks);
+    auto* buttons = new QDialogButtonBox(dialog.get());
+    for (std::size_t i = 0; i < w.dialogButtons.size(); ++i) {
+        QPushButton* b = buttons->addButton(w.dialogButtons[i], i == 0 ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole);
+        if (i == 0) b->setDefault(true);
+    }
+    column->addWidget(buttons);
+    dialog->resize(w.size);
+    return dialog;
+}
+
 QPushButton* buttonNamed(QWidget* dialog, const QString& text)
 {
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
@@ -146,7 +247,9 @@ int main(int argc, char** argv)
         std::puts("bench_list_dialog --sqlite-path FILE --rows N [--runs R]\n"
                   "Opens the client list dialog on the clients of an SQLite database seeded with N clients\n"
                   "(until the rows are painted) against a bare QTableView configured as the dialog's view,\n"
-                  "then marks all and confirms against a plain loop forming the code list.\n"
+                  "and, as its floor, against a bare QDialog with the same widgets around that view,\n"
+                  "then marks all and confirms against a plain loop forming the code list, then times filter\n"
+                  "keystrokes against a QSortFilterProxyModel over the same rows.\n"
                   "Set QT_QPA_PLATFORM=offscreen.");
         return 0;
     }
@@ -181,6 +284,7 @@ int main(int argc, char** argv)
         pf::ListPickDialog* shown = nullptr;
         std::optional<ViewShape> dialogShape;
         std::optional<ViewSetup> dialogSetup;
+        std::optional<DialogWidgets> dialogWidgets;
         bench::PaintProbe probe([&] {
             shown = dynamic_cast<pf::ListPickDialog*>(QApplication::activeModalWidget());
             if (!shown) return;
@@ -188,6 +292,7 @@ int main(int argc, char** argv)
                 if (auto* view = shown->findChild<QTableView*>()) {
                     dialogShape = shapeOf(*view);
                     dialogSetup = setupOf(*view);
+                    dialogWidgets = widgetsOf(*shown);
                 }
             markStart = bench::Clock::now();
             buttonNamed(shown, QString::fromUtf8("Marcar &todos"))->click();
@@ -207,7 +312,7 @@ int main(int argc, char** argv)
             marked.push_back(std::chrono::duration<double, std::milli>(end - markStart).count());
             return opened.back();
         };
-        std::vector<double> plainOpened, plainMarked;
+        std::vector<double> plainOpened, plainMarked, floorOpened;
         const auto baseline = [&] {
             QEventLoop loop;
             bench::PaintProbe plainProbe([&] { loop.quit(); });
@@ -220,6 +325,18 @@ int main(int argc, char** argv)
             if (!dialogSetup || setupOf(*view) != *dialogSetup)
                 throw std::runtime_error("the baseline's view is not set up as the dialog's view");
             view.reset();
+            {
+                QEventLoop floorLoop;
+                bench::PaintProbe floorProbe([&] { floorLoop.quit(); });
+                floorProbe.Arm();
+                const auto floorStart = bench::Clock::now();
+                auto dialog = bareDialog(*dialogWidgets, configuredView(plain, *dialogShape));
+                dialog->show();
+                floorLoop.exec();
+                floorOpened.push_back(std::chrono::duration<double, std::milli>(floorProbe.Painted() - floorStart).count());
+                if (setupOf(*dialog->findChild<QTableView*>()) != *dialogSetup)
+                    throw std::runtime_error("the floor's bare dialog lays out its view otherwise than the list dialog");
+            }
             const auto loopStart = bench::Clock::now();
             const std::string list = pf::FormatCodeList(codes);  // one plain loop over the codes
             plainMarked.push_back(bench::MsSince(loopStart));
@@ -227,12 +344,70 @@ int main(int argc, char** argv)
             return plainOpened.back();
         };
         bench::Alternate(1, ours, baseline);  // warm-up: fonts, styles, first allocations
-        opened.clear(), marked.clear(), plainOpened.clear(), plainMarked.clear();
+        opened.clear(), marked.clear(), plainOpened.clear(), plainMarked.clear(), floorOpened.clear();
         bench::Alternate(runs, ours, baseline);
         bench::Report({"client list dialog open until first paint", rows, bench::Median(opened), bench::Median(plainOpened), "ms",
                        bench::Goal::AtMost, 1.2, bench::JudgedAt(rows)});
+        bench::Figure floor{"floor: a bare dialog with the list dialog's widgets", rows, bench::Median(floorOpened),
+                            bench::Median(plainOpened), "ms"};
+        floor.floor = true;
+        bench::Report(floor);
         bench::Report({"mark all rows and confirm (code list formed)", rows, bench::Median(marked), bench::Median(plainMarked),
                        "ms", bench::Goal::AtMost, 4.0, bench::JudgedAt(rows)});
+
+        // Filter keystrokes: the time from the filter's new text until the rows are painted.
+        const std::array<QString, 3> typed = {QStringLiteral("s"), QStringLiteral("si"), QStringLiteral("sil")};
+        std::vector<double> firstKey, laterKey, plainFirstKey, plainLaterKey;
+        std::vector<int> shownRows, plainShownRows;
+        const auto typeInto = [&](auto&& setText, std::vector<double>& first, std::vector<double>& later) {
+            QEventLoop loop;
+            bench::PaintProbe keyProbe([&] { loop.quit(); });
+            for (std::size_t k = 0; k < typed.size(); ++k) {
+                keyProbe.Arm();
+                const auto start = bench::Clock::now();
+                setText(typed[k]);
+                loop.exec();
+                const double ms = std::chrono::duration<double, std::milli>(keyProbe.Painted() - start).count();
+                (k == 0 ? first : later).push_back(ms);
+            }
+        };
+        const auto waitForPaint = [] {
+            QEventLoop loop;
+            bench::PaintProbe paint([&] { loop.quit(); });
+            paint.Arm();
+            loop.exec();
+        };
+        const auto oursFilter = [&] {
+            pf::DatasetListSource source(*datasets.clients, "CDCLIENTE");
+            pf::ListPickDialog dialog(source, pf::ListPickDialog::Mode::Multiple, QString::fromUtf8("Clientes"));
+            dialog.show();
+            waitForPaint();
+            typeInto([&](const QString& text) { dialog.FilterBox()->setText(text); }, firstKey, laterKey);
+            shownRows.push_back(dialog.View()->model()->rowCount());
+            return firstKey.back();
+        };
+        const auto baselineFilter = [&] {
+            pf::DatasetListSource source(*datasets.clients, "CDCLIENTE");
+            pf::ListPickModel model(source, true);
+            FixedStringProxy proxy;
+            proxy.setSourceModel(&model);
+            auto view = configuredView(proxy, *dialogShape);
+            view->show();
+            waitForPaint();
+            typeInto([&](const QString& text) { proxy.SetNeedle(text); }, plainFirstKey, plainLaterKey);
+            plainShownRows.push_back(proxy.rowCount());
+            return plainFirstKey.back();
+        };
+        bench::Alternate(1, oursFilter, baselineFilter);
+        firstKey.clear(), laterKey.clear(), plainFirstKey.clear(), plainLaterKey.clear();
+        bench::Alternate(std::max(5, runs / 2), oursFilter, baselineFilter);
+        // The dialog also finds a name by its accents ignored and numbers by their digits, so it
+        // may show more rows; never fewer.
+        if (shownRows.back() < plainShownRows.back()) throw std::runtime_error("the dialog's filter showed fewer rows");
+        bench::Report({"filter keystroke, first (texts made)", rows, bench::Median(firstKey), bench::Median(plainFirstKey), "ms",
+                       bench::Goal::AtMost, 1.2, bench::JudgedAt(rows)});
+        bench::Report({"filter keystroke, later ones", rows, bench::Median(laterKey), bench::Median(plainLaterKey), "ms",
+                       bench::Goal::AtMost, 1.2, bench::JudgedAt(rows)});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_list_dialog: %s\n", e.what());
         return 1;

@@ -38,7 +38,7 @@ QString u8(const char* text) { return QString::fromUtf8(text); }
 void ListPickDialog::SetShownHook(std::function<void(ListPickDialog&)> hook) { shownHook() = std::move(hook); }
 
 ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& title, QWidget* parent)
-    : QDialog(parent), mode_(mode), model_(source, mode == Mode::Multiple, this), proxy_(model_, this)
+    : QDialog(parent), mode_(mode), model_(source, mode == Mode::Multiple, this)
 {
     setWindowTitle(title);
     setModal(true);
@@ -105,7 +105,7 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
         QObject::connect(paste, &QPushButton::clicked, this, [this] { PasteFromClipboard(); });
         QObject::connect(onlyMarked_, &QCheckBox::toggled, this, [this](bool on) {
             if (on) UseFilter();
-            proxy_.SetOnlyMarked(on);
+            filter().SetOnlyMarked(on);
             KeepACurrentRow();
             UpdateCount();
         });
@@ -141,8 +141,9 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
     QObject::connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
 
     QObject::connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // The needle first: a filter the view takes over is then made once, already filtered.
+        filter().SetNeedle(text);
         if (!text.trimmed().isEmpty()) UseFilter();
-        proxy_.SetNeedle(text);
         KeepACurrentRow();
         UpdateCount();
     });
@@ -150,9 +151,9 @@ ListPickDialog::ListPickDialog(ListSource& source, Mode mode, const QString& tit
     // A header click sorts through the filter, which takes the view over from then on.
     QObject::connect(view_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
                      [this](int column, Qt::SortOrder order) {
-                         if (column < 0 || view_->model() == &proxy_) return;
+                         if (column < 0 || view_->model() == proxy_.get()) return;
                          UseFilter();
-                         proxy_.sort(column, order);
+                         proxy_->sort(column, order);
                      });
 
     if (model_.rowCount() > 0) view_->setCurrentIndex(model_.index(0, model_.FirstTextColumn()));
@@ -202,7 +203,7 @@ void ListPickDialog::SetCurrentRow(int sourceRow)
 {
     if (sourceRow < 0 || sourceRow >= model_.rowCount()) return;
     QModelIndex index = model_.index(sourceRow, model_.FirstTextColumn());
-    if (view_->model() == &proxy_) index = proxy_.mapFromSource(index);
+    if (view_->model() == proxy_.get()) index = proxy_->mapFromSource(index);
     if (index.isValid()) {
         view_->setCurrentIndex(index);
         view_->scrollTo(index);
@@ -224,12 +225,12 @@ void ListPickDialog::ToggleCurrent()
 
 int ListPickDialog::SourceRowOf(const QModelIndex& viewIndex) const
 {
-    return viewIndex.model() == &proxy_ ? proxy_.mapToSource(viewIndex).row() : viewIndex.row();
+    return proxy_ && viewIndex.model() == proxy_.get() ? proxy_->mapToSource(viewIndex).row() : viewIndex.row();
 }
 
 void ListPickDialog::UseFilter()
 {
-    if (view_->model() == &proxy_) return;
+    if (view_->model() == proxy_.get()) return;
     // The view starts anew on another model: its widths, sort mark and current row go with it.
     std::vector<int> widths;
     for (int c = 0; c < model_.columnCount(); ++c) widths.push_back(view_->columnWidth(c));
@@ -238,19 +239,25 @@ void ListPickDialog::UseFilter()
     const Qt::SortOrder sortOrder = header->sortIndicatorOrder();
     const int current = CurrentRow();
     const int currentColumn = view_->currentIndex().isValid() ? view_->currentIndex().column() : model_.FirstTextColumn();
-    proxy_.Attach();
-    view_->setModel(&proxy_);
+    filter().Attach();
+    view_->setModel(proxy_.get());
     for (int c = 0; c < static_cast<int>(widths.size()); ++c) view_->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
     header->setSortIndicator(sortColumn, sortOrder);
     if (current >= 0) {
-        const QModelIndex index = proxy_.mapFromSource(model_.index(current, currentColumn));
+        const QModelIndex index = proxy_->mapFromSource(model_.index(current, currentColumn));
         if (index.isValid()) view_->setCurrentIndex(index);
     }
 }
 
-void ListPickDialog::MarkShown() { model_.SetMarks(proxy_.ShownRows(), true); }
-void ListPickDialog::UnmarkShown() { model_.SetMarks(proxy_.ShownRows(), false); }
-void ListPickDialog::InvertShown() { model_.Invert(proxy_.ShownRows()); }
+ListFilterProxy& ListPickDialog::filter()
+{
+    if (!proxy_) proxy_ = std::make_unique<ListFilterProxy>(model_);
+    return *proxy_;
+}
+
+void ListPickDialog::MarkShown() { model_.SetMarks(filter().ShownRows(), true); }
+void ListPickDialog::UnmarkShown() { model_.SetMarks(filter().ShownRows(), false); }
+void ListPickDialog::InvertShown() { model_.Invert(filter().ShownRows()); }
 
 void ListPickDialog::PasteCodes(const std::string& text)
 {

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ public:
     // The filter over the rows, following them from the first time it is asked for.
     ListFilterProxy& Proxy()
     {
-        proxy_.Attach();
-        return proxy_;
+        ListFilterProxy& proxy = filter();
+        proxy.Attach();
+        return proxy;
     }
     QTableView* View() const { return view_; }
     QLineEdit* FilterBox() const { return filter_; }
@@ -67,6 +69,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The filter, made when first needed: a list that is only looked at and marked never pays
+    // for it.
+    ListFilterProxy& filter();
     // The source row of an index of the view, whichever model the view shows.
     int SourceRowOf(const QModelIndex& viewIndex) const;
     // Puts the filter between the rows and the view, for filtering and sorting.
@@ -82,7 +87,7 @@ private:
 
     Mode mode_;
     ListPickModel model_;
-    ListFilterProxy proxy_;
+    std::unique_ptr<ListFilterProxy> proxy_;
     QLineEdit* filter_ = nullptr;
     QTableView* view_ = nullptr;
     QLabel* count_ = nullptr;

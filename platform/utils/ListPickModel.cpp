@@ -42,36 +42,52 @@ std::vector<QString>& ListPickModel::loadRow(int row) const
 
 const QString& ListPickModel::CellText(int row, int sourceColumn) const { return loadRow(row)[sourceColumn]; }
 
-const QString& ListPickModel::FoldedRow(int row) const
+namespace {
+
+// Whether a cell shows the key as it is (Windows-1252), without converting the key for each row.
+bool ShowsKey(const QString& text, std::string_view key)
 {
-    if (folded_.empty()) {
-        folded_.resize(static_cast<std::size_t>(rows_));
-        foldedReady_.assign(static_cast<std::size_t>(rows_), 0);
+    if (text.size() != static_cast<qsizetype>(key.size())) return false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(key[i]);
+        if (byte >= 0x80) return text == toQString(key);
+        if (text[static_cast<qsizetype>(i)].unicode() != byte) return false;
     }
-    if (!foldedReady_[row]) {
-        constexpr QChar kCellEnd(u'\x1f');  // a needle never spans two cells
-        QString all;
-        const QString key = toQString(source_.Key(row));
-        bool keyShown = key.isEmpty();
-        for (const QString& t : loadRow(row)) {
-            all += t;
+    return true;
+}
+
+}  // namespace
+
+QStringView ListPickModel::FoldedRow(int row) const
+{
+    if (foldedAt_.empty()) foldedAt_.assign(static_cast<std::size_t>(rows_), {-1, 0});
+    auto& [at, length] = foldedAt_[static_cast<std::size_t>(row)];
+    if (at < 0) {
+        constexpr char16_t kCellEnd = u'\x1f';  // a needle never spans two cells
+        const std::vector<QString>& texts = loadRow(row);
+        const std::string_view key = source_.Key(row);
+        std::u16string& all = foldedTexts_;
+        const std::size_t start = all.size();
+        bool keyShown = key.empty();
+        for (const QString& t : texts) {
+            AppendFoldedForSearch(all, t);
             all += kCellEnd;
-            keyShown = keyShown || t == key;
+            keyShown = keyShown || ShowsKey(t, key);
             // A number shown with its mask is also found by its bare digits.
             const QString digits = DigitsOfNumber(t);
             if (!digits.isEmpty() && digits.size() != t.size()) {
-                all += digits;
+                all.append(reinterpret_cast<const char16_t*>(digits.utf16()), static_cast<std::size_t>(digits.size()));
                 all += kCellEnd;
             }
         }
         if (!keyShown) {
-            all += key;
+            AppendFoldedForSearch(all, key);
             all += kCellEnd;
         }
-        folded_[row] = FoldForSearch(all);
-        foldedReady_[row] = 1;
+        at = static_cast<qsizetype>(start);
+        length = static_cast<qsizetype>(all.size() - start);
     }
-    return folded_[row];
+    return QStringView(foldedTexts_.data() + at, length);
 }
 
 QVariant ListPickModel::data(const QModelIndex& index, int role) const
@@ -237,7 +253,7 @@ void ListFilterProxy::SetOnlyMarked(bool onlyMarked)
 {
     if (onlyMarked == onlyMarked_) return;
     onlyMarked_ = onlyMarked;
-    invalidateFilter();
+    refilter();
 }
 
 void ListFilterProxy::SetNeedle(const QString& text)
@@ -245,7 +261,16 @@ void ListFilterProxy::SetNeedle(const QString& text)
     const QString folded = FoldForSearch(text.trimmed());
     if (folded == needle_) return;
     needle_ = folded;
-    invalidateFilter();
+    refilter();
+}
+
+void ListFilterProxy::refilter()
+{
+    // A changed filter told to the view row range by row range costs its row header a pass over
+    // every row for each range: seconds when a first letter leaves half of 100,000 rows
+    // scattered. Told as a new layout, it costs the view one pass, and the current row and the
+    // marks' rows are kept where they are still shown.
+    invalidate();
 }
 
 std::vector<int> ListFilterProxy::ShownRows() const

@@ -34,7 +34,8 @@ public:
     const QString& CellText(int row, int sourceColumn) const;
     // What the filter searches in a row, folded: its visible texts, its key (hidden or not) and
     // the digits of the numbers it shows, so that a number is found with or without its mask.
-    const QString& FoldedRow(int row) const;
+    // Valid until another row is folded.
+    QStringView FoldedRow(int row) const;
 
     bool Marked(int row) const { return marks_[row] != 0; }
     void SetMarked(int row, bool marked);
@@ -75,8 +76,10 @@ private:
     // folded texts are made only once a filter asks for them.
     static constexpr int kBlockRows = 256;
     mutable std::vector<std::unique_ptr<std::vector<QString>[]>> textBlocks_;
-    mutable std::vector<QString> folded_;
-    mutable std::vector<char> foldedReady_;
+    // The folded texts one after the other, in one block rather than one allocation per row;
+    // each row's place and length in it, a place of -1 until the row is folded.
+    mutable std::u16string foldedTexts_;
+    mutable std::vector<std::pair<qsizetype, qsizetype>> foldedAt_;
     std::vector<std::string> keys_;
     bool keysLoaded_ = false;
     std::unordered_multimap<std::string, int> rowsOfNumber_;
@@ -102,6 +105,8 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    void refilter();
+
     ListPickModel& model_;
     QString needle_;
     bool onlyMarked_ = false;

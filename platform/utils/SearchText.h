@@ -12,6 +12,9 @@ namespace pf {
 
 // The text folded for a contains-search that ignores case and accents ("São" and "SAO" match).
 PF_API QString FoldForSearch(const QString& text);
+// The same, appended to out; texts folded one after the other fold as their concatenation does.
+PF_API void AppendFoldedForSearch(std::u16string& out, const QString& text);
+PF_API void AppendFoldedForSearch(std::u16string& out, std::string_view cp1252);
 
 // The codes of a pasted text: one per line, or separated by commas, semicolons, tabs or spaces
 // (a spreadsheet column or row, or codes typed in a line); empty entries are dropped. Quotes

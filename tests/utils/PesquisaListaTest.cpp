@@ -132,6 +132,39 @@ TEST_F(PesquisaListaTest, FilterIgnoresCaseAndAccentsAndMarksActOnTheRowsShown)
     }
 }
 
+// Each step types a filter and says on which source row the list stands after it: the row it
+// stood on while the filter still shows it, else the first row shown.
+TEST_F(PesquisaListaTest, FilterKeepsTheCurrentRowWhileItIsShown)
+{
+    const std::pair<const char*, int> steps[] = {{"maria", 2}, {"ma", 2}, {"sao", 3}, {"", 3}, {"nobody", -1}, {"o", 0}};
+    std::vector<int> rows;
+    Run("", [&](ListPickDialog& d) {
+        d.SetCurrentRow(2);
+        for (const auto& [filter, row] : steps) {
+            d.FilterBox()->setText(QString::fromUtf8(filter));
+            rows.push_back(d.CurrentRow());
+        }
+        d.reject();
+    });
+    std::vector<int> expected;
+    for (const auto& step : steps) expected.push_back(step.second);
+    EXPECT_EQ(rows, expected);
+}
+
+TEST_F(PesquisaListaTest, FilteredRowsKeepTheSortOrder)
+{
+    QStringList names;
+    Run("", [&](ListPickDialog& d) {
+        const int name = d.Model().FirstTextColumn() + 1;
+        d.View()->sortByColumn(name, Qt::DescendingOrder);
+        d.FilterBox()->setText("ao");
+        for (int r = 0; r < d.View()->model()->rowCount(); ++r) names << d.View()->model()->index(r, name).data().toString();
+        d.reject();
+    });
+    EXPECT_EQ(names, QStringList({QString::fromUtf8("São Paulo Comércio"), QString::fromUtf8("Maria Conceição"),
+                                  QString::fromUtf8("João da Silva"), QString::fromUtf8("Açúcar União Ltda")}));
+}
+
 TEST_F(PesquisaListaTest, CountFollowsTheMarks)
 {
     std::vector<QString> counts;

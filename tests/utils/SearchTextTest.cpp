@@ -25,6 +25,23 @@ TEST(SearchTextTest, FoldsCaseAndAccents)
     }
 }
 
+// Latin-1 texts take a quicker way than other texts; a character outside Latin-1 added at the
+// end sends the same text the general way, and both ways must fold it alike.
+TEST(SearchTextTest, FoldsLatin1AsAnyOtherText)
+{
+    const QString omega = QString::fromUtf8("Ω");
+    const auto byGeneralWay = [&](const QString& text) { return pf::FoldForSearch(text + omega).chopped(1); };
+    ASSERT_EQ(pf::FoldForSearch(omega).size(), 1);
+    for (char16_t c = 1; c < 256; ++c) {
+        const QString one(QChar{c});
+        EXPECT_EQ(pf::FoldForSearch(one), byGeneralWay(one)) << int(c);
+    }
+    for (const char* text : {"Confecções Pôr do Sol EIRELI", "ÓTICA SILVA LTDA.", "Glória Romão Sá ß ½ ª", "570.703.386-60"}) {
+        const QString t = QString::fromUtf8(text);
+        EXPECT_EQ(pf::FoldForSearch(t), byGeneralWay(t)) << text;
+    }
+}
+
 TEST(SearchTextTest, SplitsPastedCodes)
 {
     using Codes = std::vector<std::string>;
