@@ -2,8 +2,10 @@
 // no attack and then under each of three: 1,000 silent TLS peers without a token, 64 peers with
 // a token sending unfinished 60 MiB requests, 30 peers with a token asking again and again for
 // the 100,000-client list and never reading it. Prints the 99th percentile of each phase against
-// the one without attack measured first and against a quiet window measured just before that
-// attack (the machine is shared: its load drifts over a run), the server's peak anonymous
+// the one without attack measured first, against a quiet window measured just before that
+// attack, and against the median of all those quiet windows, which the verdict uses: the machine
+// is shared, its load drifts over a run, and one window alone may catch a lull or a burst of other
+// work (a 0.47 ms window among others of 1.0 to 1.1 ms was seen). The server's peak anonymous
 // resident memory against its budget, and whether it is still running. The attackers run on this
 // machine and take cores from the good client and the server alike; after each attack the good
 // client is timed once more beside busy threads taking as many cores as the attack took (server
@@ -24,6 +26,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <chrono>
@@ -416,11 +419,18 @@ int main(int argc, char** argv)
 
     const auto p99Of = [](const Phase& p) { return load::Percentile(p.ms, 0.99); };
     const double base = p99Of(phases[0]);
+    // The quiet windows: the first phase and the one before each attack (every third from the second).
+    std::vector<double> quietP99s{base};
+    for (std::size_t i = 1; i < phases.size(); i += 3) quietP99s.push_back(p99Of(phases[i]));
+    std::sort(quietP99s.begin(), quietP99s.end());
+    const std::size_t n = quietP99s.size();
+    const double quietMedian = n % 2 ? quietP99s[n / 2] : (quietP99s[n / 2 - 1] + quietP99s[n / 2]) / 2;
     const long limitMib = o.budgetMib + 64;
-    std::printf("%-42s %7s %8s %8s %9s %9s %9s %6s %7s %12s %6s\n", "phase", "calls", "p50 ms", "p99 ms",
-                "/first", "/before", "/cpu", "cores", "failed", "RssAnon MiB", "alive");
+    std::printf("%-42s %7s %8s %8s %9s %9s %9s %9s %6s %7s %12s %6s\n", "phase", "calls", "p50 ms", "p99 ms",
+                "/quiet", "/first", "/before", "/cpu", "cores", "failed", "RssAnon MiB", "alive");
     bool met = true;
     bool metFirst = true;
+    bool metBefore = true;
     for (std::size_t i = 0; i < phases.size(); ++i) {
         const Phase& p = phases[i];
         const double p99 = p99Of(p);
@@ -435,18 +445,22 @@ int main(int argc, char** argv)
             else std::snprintf(text, sizeof text, "-");
             return std::string(text);
         };
-        std::printf("%-42s %7zu %8.2f %8.2f %9s %9s %9s %6.1f %7ld %12ld %6s\n", p.name.c_str(), p.ms.size(),
-                    load::Percentile(p.ms, 0.5), p99, ratio(p99, base).c_str(), ratio(p99, before).c_str(),
+        std::printf("%-42s %7zu %8.2f %8.2f %9s %9s %9s %9s %6.1f %7ld %12ld %6s\n", p.name.c_str(), p.ms.size(),
+                    load::Percentile(p.ms, 0.5), p99, ratio(p99, quietMedian).c_str(), ratio(p99, base).c_str(),
+                    ratio(p99, before).c_str(),
                     ratio(p99, cpu).c_str(), p.cores, p.failed, anonMib, p.alive ? "yes" : "NO");
         if (!p.note.empty()) std::printf("    %s\n", p.note.c_str());
-        met = met && p.alive && p.failed == 0 && anonMib <= limitMib && (!isAttack || p99 <= 5 * before);
+        met = met && p.alive && p.failed == 0 && anonMib <= limitMib && (!isAttack || p99 <= 5 * quietMedian);
         metFirst = metFirst && (!isAttack || p99 <= 5 * base);
+        metBefore = metBefore && (!isAttack || p99 <= 5 * before);
     }
-    std::printf("RssAnon 3 s after the last attack: %ld MiB; targets: p99 <= 5x the no-attack p99 just before, "
-                "RssAnon <= %ld MiB (budget %d + 64), no failed call, no exit: %s (p99 <= 5x the first "
-                "no-attack p99: %s)\n",
-                afterKiB / 1024, limitMib, o.budgetMib, met ? "met" : "NOT met", metFirst ? "held" : "did not hold");
-    std::printf("/first, /before: against the no-attack p99 measured first and just before; /cpu: against the p99 "
+    std::printf("RssAnon 3 s after the last attack: %ld MiB; targets: p99 <= 5x the median no-attack p99 (%.2f ms), "
+                "RssAnon <= %ld MiB (budget %d + 64), no failed call, no exit: %s (p99 <= 5x the first no-attack "
+                "p99: %s; <= 5x the one just before: %s)\n",
+                afterKiB / 1024, quietMedian, limitMib, o.budgetMib, met ? "met" : "NOT met",
+                metFirst ? "held" : "did not hold", metBefore ? "held" : "did not hold");
+    std::printf("/quiet: against the median p99 of the no-attack windows (the first and each one just before an "
+                "attack); /first, /before: against the no-attack p99 measured first and just before; /cpu: against the p99 "
                 "beside busy threads taking the attack's extra cores; cores: the server's and the peers' CPU\n");
     return met ? 0 : 3;
 }
