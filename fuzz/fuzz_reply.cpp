@@ -1,6 +1,7 @@
 // The client's reply assembly: a stream of frames (a whole reply, or a data packet's start,
-// pieces and end) is refused with WireError or put together into a response; a packet decoded
-// piece by piece can be read whole, each text within its field's size.
+// pieces and end, the end perhaps with values after the packet) is refused with WireError or put
+// together into a response; a packet decoded piece by piece can be read whole, each text within
+// its field's size, and a packet that follows it decodes or is refused.
 #include "core/DataPacket.h"
 #include "core/Wire.h"
 
@@ -36,9 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::optional<pf::wire::Response> reply = assembler.Take(*payload);
             if (!reply) continue;
             if (!reply->ok || reply->result.kind() != pf::Variant::Kind::Array) continue;
-            const auto& pair = reply->result.asArray();
-            if (pair.size() == 2 && pair[1].kind() == pf::Variant::Kind::Bytes && pair[1].asBytes().content)
-                readAll(pf::DataPacket::Of(pair[1].asBytes()));
+            // [true, packet] or, with values after the packet, [true, packet, names packet, ...].
+            const auto& items = reply->result.asArray();
+            if (items.size() < 2 || items[1].kind() != pf::Variant::Kind::Bytes || !items[1].asBytes().content) continue;
+            readAll(pf::DataPacket::Of(items[1].asBytes()));
+            // Bytes after the packet are still to be decoded: refused, or readable whole.
+            for (std::size_t i = 2; i < items.size(); ++i) {
+                if (items[i].kind() != pf::Variant::Kind::Bytes) continue;
+                try {
+                    readAll(pf::DataPacket::Of(items[i].asBytes()));
+                } catch (const pf::Exception&) {
+                }
+            }
         }
     } catch (const pf::wire::WireError&) {
     }

@@ -18,48 +18,6 @@ std::size_t& lastPacketBytes(const Statement& statement)
     return last[&statement];
 }
 
-// Sends the pieces of one packet, counting them against the limit of a whole reply.
-class PieceStream {
-public:
-    PieceStream(const PieceSender& sender, pf::PacketWriter& writer) : sender_(sender), writer_(writer) {}
-
-    // After each row: once the piece under way is large enough, it goes (the start first).
-    void RowDone()
-    {
-        if (writer_.PieceBytes() >= kPieceBytes) SendPiece();
-    }
-    bool Started() const { return started_; }
-    // The rows since the last piece, if any.
-    void Finish()
-    {
-        if (writer_.RowCount() > rowsSent_) SendPiece();
-    }
-
-private:
-    void SendPiece()
-    {
-        if (!started_) {
-            started_ = true;
-            send(pf::wire::PacketStartFrame(writer_.Fields(), sender_.maxBytes));
-        }
-        rowsSent_ = writer_.RowCount();
-        send(pf::wire::PacketPieceFrame(writer_.TakePiece(), sender_.maxBytes));
-    }
-
-    void send(std::string frame)
-    {
-        sent_ += frame.size() - 4;
-        if (sent_ > sender_.maxBytes) throw ReplyTooLarge();
-        sender_.send(std::move(frame));
-    }
-
-    const PieceSender& sender_;
-    pf::PacketWriter& writer_;
-    std::size_t sent_ = 0;      // bytes of the frames' payloads
-    std::size_t rowsSent_ = 0;
-    bool started_ = false;
-};
-
 }  // namespace
 
 EncodedRows EncodeRows(Statement& statement, const std::vector<pf::FieldDef>& fields, const PieceSender* pieces)
@@ -70,8 +28,7 @@ EncodedRows EncodeRows(Statement& statement, const std::vector<pf::FieldDef>& fi
         const std::size_t room = expected + expected / 8;
         writer.Reserve(pieces ? std::min(room, kPieceBytes + kPieceBytes / 8) : room);
     }
-    std::optional<PieceStream> stream;
-    if (pieces) stream.emplace(*pieces, writer);
+    PieceStream stream(pieces, writer);
     const int columns = static_cast<int>(fields.size());
     std::vector<std::string_view> row(fields.size());
     while (statement.Step()) {
@@ -88,17 +45,10 @@ EncodedRows EncodeRows(Statement& statement, const std::vector<pf::FieldDef>& fi
                 if (!statement.Read(c, row[static_cast<std::size_t>(c)])) nulls |= std::uint64_t{1} << c;
             writer.AddTextRow(row.data(), nulls);
         }
-        if (stream) stream->RowDone();
+        stream.RowDone();
     }
-    EncodedRows encoded;
-    if (stream && stream->Started()) {
-        stream->Finish();
-        expected = kPieceBytes;
-        encoded.piecesRows = static_cast<std::uint32_t>(writer.RowCount());
-        return encoded;
-    }
-    encoded.packet = writer.Finish();  // small enough to go whole
-    expected = encoded.packet.size();
+    EncodedRows encoded = stream.Finish();
+    expected = encoded.piecesRows ? kPieceBytes : encoded.packet.size();
     return encoded;
 }
 

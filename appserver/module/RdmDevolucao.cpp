@@ -74,7 +74,7 @@ Response RdmDevolucao::Call(const pf::wire::CallRequest& call, const PieceSender
             // A report reads many rows for long: it takes a snapshot of its own, fresh, and
             // holds it no longer than its query.
             EndSharedRead();
-            return CallReport(*db_, call);
+            return CallReport(*db_, call, pieces);
         } catch (const DbError& e) {
             Drop();
             return MethodRefusal(pf::cp("Falha ao ler as devoluções no banco de dados: ") +
@@ -143,9 +143,7 @@ Response RdmDevolucao::Run(const Method& m, const pf::wire::CallRequest& call, c
         if (m.arguments) query.BindText(1, pf::toUtf8(call.args[0].asText()));
         EncodedRows rows = EncodeRows(query, m.layout(), pieces);
         query.Reset();
-        Response r;
-        if (rows.piecesRows) r.packetRows = rows.piecesRows;
-        else r = MethodPacket(pf::Blob{std::move(rows.packet)});
+        Response r = rows.piecesRows ? MethodPiecesEnd(*rows.piecesRows) : MethodPacket(pf::Blob{std::move(rows.packet)});
         if (m.byReference) r.byRef = call.args;
         return r;
     } catch (const ReplyTooLarge&) {

@@ -25,7 +25,7 @@ public:
 
     // A call by method name. Unknown methods and wrong arguments are a failed response; a
     // database failure is the method's own refused reply [false, message]; otherwise the
-    // reply is [true, data packet]. Given pieces, a long list goes out in pieces while it is
+    // reply is [true, data packet]. Given pieces, a long list or report goes out in pieces while it is
     // read, and the response returned ends them (packetRows).
     pf::wire::Response Call(const pf::wire::CallRequest& call, const PieceSender* pieces = nullptr);
 

@@ -4,6 +4,7 @@
 #include "core/Wire.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,16 @@ inline pf::wire::Response MethodPackets(pf::Blob packet, pf::Blob second)
 {
     pf::Variant after(std::move(second));
     return detail::MethodReply(true, pf::Variant(std::move(packet)), &after);
+}
+
+// The end of a data packet sent in pieces of this many rows, standing for [true, data packet]
+// or, with a second packet, [true, data packet, packet] (the report's names).
+inline pf::wire::Response MethodPiecesEnd(std::uint32_t rows, std::optional<pf::Blob> second = std::nullopt)
+{
+    pf::wire::Response r;
+    r.packetRows = rows;
+    if (second) r.afterPacket.emplace_back(std::move(*second));
+    return r;
 }
 
 // The method ran and says no, [false, message]: the call itself worked, and the client shows the

@@ -4,6 +4,7 @@
 #include "core/Cp1252.h"
 #include "core/DateUtils.h"
 #include "core/Exceptions.h"
+#include "core/Wire.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -185,7 +186,8 @@ std::vector<SortKey> ReadSortKeys(const std::vector<Variant>& keys)
     return out;
 }
 
-std::string RunReturnsReport(Connection& db, const ReportCriteria& criteria, const std::vector<SortKey>& order)
+EncodedRows RunReturnsReport(Connection& db, const ReportCriteria& criteria, const std::vector<SortKey>& order,
+                             const PieceSender* pieces)
 {
     const BudgetRange budget(criteria.budgetFrom, criteria.budgetTo);
     const CodeFilter clients(criteria.clients);
@@ -195,7 +197,11 @@ std::string RunReturnsReport(Connection& db, const ReportCriteria& criteria, con
     Bind(*statement, criteria, budget, clients, departments);
 
     const auto& columns = Columns();
-    pf::PacketWriter writer(ReturnsReportFields());
+    pf::PacketWriter writer = pieces ? pf::PacketWriter::InPieces(ReturnsReportFields(), pf::wire::kPieceHeadroom)
+                                     : pf::PacketWriter(ReturnsReportFields());
+    // A piece's room at once, so that its buffer is not copied again as it fills.
+    if (pieces) writer.Reserve(kPieceBytes + kPieceBytes / 8);
+    PieceStream stream(pieces, writer);
     while (statement->Step()) {
         if (!clients.Passes(statement->Text(kClientColumn)) ||
             !departments.Passes(statement->Text(kDepartmentColumn)) ||
@@ -206,9 +212,10 @@ std::string RunReturnsReport(Connection& db, const ReportCriteria& criteria, con
             if (statement->Read(static_cast<int>(c), text)) AddValue(writer, columns[c], text);
             else writer.AddNull();
         }
+        stream.RowDone();
     }
     statement->Reset();
-    return writer.Finish();
+    return stream.Finish();
 }
 
 }  // namespace appserver

@@ -1,5 +1,6 @@
 #pragma once
 #include "database/Database.h"
+#include "module/PieceStream.h"
 #include "module/ReportCriteria.h"
 #include "core/DataPacket.h"
 
@@ -27,8 +28,10 @@ std::vector<SortKey> ReadSortKeys(const std::vector<pf::Variant>& keys);
 inline constexpr std::size_t kMaxBoundCodes = 1000;
 
 // The returns that match the criteria, in the order asked (then by branch and budget
-// number), as a data packet of ReturnsReportFields. Throws DbError, or pf::Exception for data
-// that does not fit the packet.
-std::string RunReturnsReport(Connection& db, const ReportCriteria& criteria, const std::vector<SortKey>& order);
+// number), as a data packet of ReturnsReportFields; with pieces, a packet that grows past
+// kPieceBytes goes in pieces while the rest of its rows are read. Throws DbError, pf::Exception
+// for data that does not fit the packet, or ReplyTooLarge.
+EncodedRows RunReturnsReport(Connection& db, const ReportCriteria& criteria, const std::vector<SortKey>& order,
+                             const PieceSender* pieces = nullptr);
 
 }  // namespace appserver

@@ -7,6 +7,8 @@
 #include "core/Cp1252.h"
 #include "core/Exceptions.h"
 
+#include <optional>
+
 namespace appserver {
 
 using pf::Variant;
@@ -25,7 +27,7 @@ bool AsksFor(const Variant& parts, const char* part)
 
 }  // namespace
 
-Response CallReport(Connection& db, const pf::wire::CallRequest& call)
+Response CallReport(Connection& db, const pf::wire::CallRequest& call, const PieceSender* pieces)
 {
     const auto& a = call.args;
     const bool shaped = (a.size() == 3 || a.size() == 4) && a[0].kind() == Variant::Kind::Text &&
@@ -43,10 +45,17 @@ Response CallReport(Connection& db, const pf::wire::CallRequest& call)
     try {
         const ReportCriteria criteria = ReadReportCriteria(a[1].asArray());
         const std::vector<SortKey> order = ReadSortKeys(a[2].asArray());
-        pf::Blob rows{RunReturnsReport(db, criteria, order)};
-        if (a.size() == 4 && AsksFor(a[3], kNamesPart))
-            return MethodPackets(std::move(rows), pf::Blob{CriteriaNamesPacket(db, criteria)});
-        return MethodPacket(std::move(rows));
+        EncodedRows rows = RunReturnsReport(db, criteria, order, pieces);
+        const bool named = a.size() == 4 && AsksFor(a[3], kNamesPart);
+        // The names are read once the rows have gone, so that none of the rows waits for them.
+        std::optional<pf::Blob> names;
+        if (named) names = pf::Blob{CriteriaNamesPacket(db, criteria)};
+        if (rows.piecesRows) return MethodPiecesEnd(*rows.piecesRows, std::move(names));
+        pf::Blob packet{std::move(rows.packet)};
+        if (names) return MethodPackets(std::move(packet), std::move(*names));
+        return MethodPacket(std::move(packet));
+    } catch (const ReplyTooLarge&) {
+        return ProtocolFailure(OverFrameLimit(pieces->maxBytes));
     } catch (const pf::Exception& e) {
         return MethodRefusal(e.message());
     }

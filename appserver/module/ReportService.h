@@ -1,5 +1,6 @@
 #pragma once
 #include "database/Database.h"
+#include "network/PieceSender.h"
 #include "core/Wire.h"
 
 namespace appserver {
@@ -18,7 +19,9 @@ inline constexpr const char* kNamesPart = "nomes";
 inline constexpr const char* kReturnsReportCode = "DGX512";
 
 // Answers one call of the report method over db. Wrong argument counts or kinds are a failed
-// response; a DbError passes to the caller, which owns the connection.
-pf::wire::Response CallReport(Connection& db, const pf::wire::CallRequest& call);
+// response; a DbError passes to the caller, which owns the connection. Given pieces, a long
+// packet of rows goes out in pieces while it is read, and the response returned ends them
+// (packetRows), carrying the names packet after them when the client asked for it.
+pf::wire::Response CallReport(Connection& db, const pf::wire::CallRequest& call, const PieceSender* pieces = nullptr);
 
 }  // namespace appserver

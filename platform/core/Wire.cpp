@@ -117,10 +117,13 @@ void writeResponse(Encoder& e, const Response& response)
     MsgPacker& pk = e.pk;
     VariantWriter& w = e.w;
     if (response.ok && response.packetRows) {
-        pk.pack_array(3);
+        // Without values after the packet the end is the one every client of pieces reads.
+        const bool after = !response.afterPacket.empty();
+        pk.pack_array(after ? 4 : 3);
         pk.pack_int64(kTagPacketEnd);
         pk.pack_uint32(*response.packetRows);
         writeArgs(pk, w, response.byRef);
+        if (after) writeArgs(pk, w, response.afterPacket);
     } else if (response.ok) {
         pk.pack_array(3);
         pk.pack_int64(kTagOk);
@@ -179,11 +182,16 @@ Response DecodeResponse(std::string_view payload)
         response.ok = false;
         response.errorMessage = detail::ReadText(r, /*lossy=*/true);
     } else if (tag == kTagPacketEnd) {
-        expectCount(r, n, 3, "fim de pacote em partes");
+        if (n != 4) expectCount(r, n, 3, "fim de pacote em partes");
         const std::int64_t rows = r.ReadInt();
         if (rows < 0 || rows > UINT32_MAX) r.Fail(cp("número de linhas inválido (") + std::to_string(rows) + ")");
         response.packetRows = static_cast<std::uint32_t>(rows);
         response.byRef = readArgs(r);
+        if (n == 4) {
+            response.afterPacket = readArgs(r);
+            // An empty list would be a second way to say "nothing after": one form only.
+            if (response.afterPacket.empty()) r.Fail(cp("fim de pacote em partes com uma lista vazia após o pacote"));
+        }
     } else {
         r.Fail(cp("tipo de resposta desconhecido (") + std::to_string(tag) + ")");
     }
@@ -276,11 +284,13 @@ std::optional<Response> ReplyAssembler::Take(std::string_view payload)
     } catch (const Exception& e) {
         throw WireError(e.message());
     }
-    std::vector<Variant> pair;
-    pair.reserve(2);
-    pair.emplace_back(true);
-    pair.emplace_back(Blob{std::make_shared<ReceivedPacket>(std::move(packet))});
-    response.result = Variant(std::move(pair));
+    std::vector<Variant> reply;
+    reply.reserve(2 + response.afterPacket.size());
+    reply.emplace_back(true);
+    reply.emplace_back(Blob{std::make_shared<ReceivedPacket>(std::move(packet))});
+    for (Variant& v : response.afterPacket) reply.push_back(std::move(v));
+    response.afterPacket.clear();
+    response.result = Variant(std::move(reply));
     response.packetRows.reset();
     return response;
 }

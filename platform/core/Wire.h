@@ -52,14 +52,17 @@ using Request = std::variant<OpenRequest, CallRequest>;
 // of its own); errorMessage says what. ok true: result is the method's reply and byRef holds
 // the final values of the by-reference arguments, in argument order (empty for an open).
 //
-// packetRows set: the reply [true, data packet] whose packet went ahead in pieces holding this
-// many rows; this response ends them, and result is not sent (the receiver puts it together).
+// packetRows set: the reply [true, data packet, afterPacket...] whose packet went ahead in
+// pieces holding this many rows; this response ends them, and result is not sent (the receiver
+// puts it together). afterPacket: the values of the reply that follow the packet, most often
+// none (a list); the report's names packet when its client asked for it.
 struct Response {
     bool ok = true;
     std::string errorMessage;
     Variant result;
     std::vector<Variant> byRef;
     std::optional<std::uint32_t> packetRows;
+    std::vector<Variant> afterPacket;
 };
 
 PF_API std::string EncodeRequest(const Request& request);

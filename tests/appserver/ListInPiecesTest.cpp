@@ -1,28 +1,18 @@
 // A list long enough to go in pieces, from a real server process: what a client that takes
 // pieces receives, what an older client receives, and a list that fails half way.
-#include "RunProgram.h"
+#include "SeedLarge.h"
 #include "ServerProcess.h"
 #include "TestDatabase.h"
 #include "WireClient.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 
 namespace {
 
 // Enough clients for a list of several pieces.
 constexpr int kClients = 12000;
-
-void Seed(dgx::test::ServerProcess& server)
-{
-    const std::string config = server.Folder() + "/seed.ini";
-    std::ofstream{config};
-    const ProgramRun run = RunProgram({dgx::test::ServerProcess::Executable("appserver"), "--config", config,
-                                       "--sqlite-path", server.DatabasePath(), "--seed-large", std::to_string(kClients)});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-}
 
 std::vector<std::optional<std::string>> Cells(const pf::DataPacket& p)
 {
@@ -36,7 +26,7 @@ std::vector<std::optional<std::string>> Cells(const pf::DataPacket& p)
 TEST(ListInPieces, GoesInPiecesToANewClientAndWholeToAnOldOneWithTheSameRows)
 {
     dgx::test::ServerProcess server;
-    ASSERT_NO_FATAL_FAILURE(Seed(server));
+    ASSERT_NO_FATAL_FAILURE(SeedLarge(server, kClients));
     server.Start();
 
     WireClient current(server.Host(), server.Port());
@@ -59,7 +49,7 @@ TEST(ListInPieces, GoesInPiecesToANewClientAndWholeToAnOldOneWithTheSameRows)
 TEST(ListInPieces, AListThatFailsHalfWayIsRefusedAndTheConnectionStillServes)
 {
     dgx::test::ServerProcess server;
-    ASSERT_NO_FATAL_FAILURE(Seed(server));
+    ASSERT_NO_FATAL_FAILURE(SeedLarge(server, kClients));
     // The name that sorts last, too long for its field: found only once pieces have gone.
     dgx::test::TestDatabase(server.DatabasePath())
         .Execute("UPDATE CLIENTE SET NMCLIENTE = ? WHERE CDCLIENTE = (SELECT MAX(CDCLIENTE) FROM CLIENTE)",
@@ -82,7 +72,7 @@ TEST(ListInPieces, AListThatFailsHalfWayIsRefusedAndTheConnectionStillServes)
 TEST(ListInPieces, PiecesOverTheFrameLimitEndInTheLimitsMessage)
 {
     dgx::test::ServerProcess server;
-    ASSERT_NO_FATAL_FAILURE(Seed(server));
+    ASSERT_NO_FATAL_FAILURE(SeedLarge(server, kClients));
     server.AddArguments({"--max-frame-bytes", "400000"});  // above one piece, below the list
     server.Start();
     WireClient client(server.Host(), server.Port());

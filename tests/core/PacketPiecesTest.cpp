@@ -162,7 +162,8 @@ TEST(PacketPieces, WhatDoesNotFitThePiecesBeforeItIsRefused)
 
 // The frames of a reply whose packet of rows rows goes in pieces of rowsPerPiece, its payloads
 // as a receiver takes them, the end last.
-std::vector<std::string> replyPayloads(int rows, int rowsPerPiece, std::vector<Variant> byRef = {})
+std::vector<std::string> replyPayloads(int rows, int rowsPerPiece, std::vector<Variant> byRef = {},
+                                       std::vector<Variant> afterPacket = {})
 {
     const Pieces pieces = inPieces(rows, rowsPerPiece);
     std::vector<std::string> payloads{wire::PacketStartFrame(pieces.fields).substr(4)};
@@ -171,6 +172,7 @@ std::vector<std::string> replyPayloads(int rows, int rowsPerPiece, std::vector<V
     wire::Response end;
     end.packetRows = static_cast<std::uint32_t>(rows);
     end.byRef = std::move(byRef);
+    end.afterPacket = std::move(afterPacket);
     payloads.push_back(wire::EncodeResponse(end));
     return payloads;
 }
@@ -195,6 +197,27 @@ TEST(ReplyAssembly, PiecesBecomeOneAcceptedReplyHoldingTheDecodedPacket)
     wire::Response plain;
     plain.result = Variant(std::int64_t{5});
     EXPECT_EQ(assembler.Take(wire::EncodeResponse(plain))->result, plain.result);
+}
+
+// The report's names follow its rows: the end carries them, and the reply is put together as
+// [true, rows, names] in that order. An end without them keeps the form every client of pieces reads.
+TEST(ReplyAssembly, TheValuesAfterThePacketFollowItInTheReply)
+{
+    const Variant names(Blob{std::string("\x94\x01\x90\xce\x00\x00\x00\x00\xdd\x00\x00\x00\x00", 13)});
+    wire::ReplyAssembler assembler;
+    std::optional<wire::Response> reply;
+    const std::vector<std::string> payloads = replyPayloads(7, 3, {}, {names, Variant(std::int64_t{9})});
+    EXPECT_EQ(static_cast<unsigned char>(payloads.back()[0]), 0x94u);  // [4, rows, byRef, after]
+    for (const std::string& payload : payloads) reply = assembler.Take(payload);
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->afterPacket.empty());
+    const auto& items = reply->result.asArray();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_TRUE(items[0].asBool());
+    EXPECT_EQ(cells(DataPacket::Of(items[1].asBytes())), cells(whole(7)));
+    EXPECT_EQ(items[2], names);
+    EXPECT_EQ(items[3], Variant(std::int64_t{9}));
+    EXPECT_EQ(static_cast<unsigned char>(replyPayloads(7, 3).back()[0]), 0x93u);
 }
 
 TEST(ReplyAssembly, ARefusalEndsThePiecesEarlyAndIsTheReply)
@@ -227,6 +250,12 @@ TEST(ReplyAssembly, PiecesOutOfPlaceOrOverTheLimitAreRefused)
         {"a start of three elements", {MsgBytes().array(3).i(2).array(0).nil().bytes()}, wire::kDefaultMaxFrame, "3 elementos"},
         {"an end with a negative count", {p[0], MsgBytes().array(3).i(4).i(-1).array(0).bytes()}, wire::kDefaultMaxFrame,
          "número de linhas"},
+        {"an end with an empty list after the packet", {p[0], MsgBytes().array(4).i(4).i(0).array(0).array(0).bytes()},
+         wire::kDefaultMaxFrame, "lista vazia"},
+        {"an end whose values after the packet are no list",
+         {p[0], MsgBytes().array(4).i(4).i(0).array(0).i(1).bytes()}, wire::kDefaultMaxFrame, "esperado"},
+        {"an end of five elements", {p[0], MsgBytes().array(5).i(4).i(0).array(0).array(1).nil().nil().bytes()},
+         wire::kDefaultMaxFrame, "5 elementos"},
         {"pieces over the limit together", {p[0], p[1], p[2]}, static_cast<std::uint32_t>(all - 1), "acima do limite"},
     };
     for (const auto& c : cases) {
