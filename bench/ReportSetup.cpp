@@ -21,14 +21,15 @@ QPageLayout ReportPage()
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
 }
 
-pf::ReportHeader ReportHeaderOf(const pf::ReportDefinition& definition, const pf::TParams& params, const pf::DataPacket& rows)
+pf::ReportHeader ReportHeaderOf(const pf::ReportDefinition& definition, const pf::TParams& params, const pf::DataPacket& rows,
+                                const pf::CriteriaNames& names)
 {
     pf::ReportHeader header;
     header.title = definition.title;
     header.screenCode = "DGX51200";
     header.reportCode = definition.code;
     header.issued = "01/01/2025 10:00";
-    header.criteria = pf::DescribeCriteria(definition, params, rows);
+    header.criteria = pf::DescribeCriteria(definition, params, rows, names);
     header.rowOne = definition.rowOne;
     header.rowMany = definition.rowMany;
     return header;

@@ -1,4 +1,5 @@
 #pragma once
+#include "basescreen/ReportCriteriaText.h"
 #include "core/DataPacket.h"
 #include "reportkit/Params.h"
 #include "reportkit/ReportDefinition.h"
@@ -12,8 +13,9 @@ namespace bench {
 
 pf::TParams ReportParams(const pf::ReportDefinition& definition);
 QPageLayout ReportPage();
-// The pages' header as the base screen makes it, its issue time fixed.
+// The pages' header as the base screen makes it, with the criteria's names the server gave, its
+// issue time fixed.
 pf::ReportHeader ReportHeaderOf(const pf::ReportDefinition& definition, const pf::TParams& params,
-                                const pf::DataPacket& rows);
+                                const pf::DataPacket& rows, const pf::CriteriaNames& names);
 
 }  // namespace bench

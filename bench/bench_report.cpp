@@ -132,9 +132,11 @@ int main(int argc, char** argv)
             shown.Arm();
             const auto start = bench::Clock::now();
             pf::ReportProgress progress(nullptr, "DGX512");  // as the base screen shows it
-            auto data = std::make_shared<const pf::DataPacket>(pf::FetchReportRows(def, params, progress));
+            // With the criteria's names, as the base screen asks for the report.
+            pf::CriteriaNames names;
+            auto data = std::make_shared<const pf::DataPacket>(pf::FetchReportRows(def, params, progress, &names));
             progress.Close();
-            pf::ReportDocument document(def, data, bench::ReportHeaderOf(def, params, *data), page);
+            pf::ReportDocument document(def, data, bench::ReportHeaderOf(def, params, *data, names), page);
             while (document.PageCount() < 1) document.LayOut(4000);  // as the base screen does
             pf::ReportPreview window(document, nullptr);
             preview = &window;

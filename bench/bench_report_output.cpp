@@ -385,14 +385,15 @@ int main(int argc, char** argv)
         const pf::ReportDefinition def = pf::LoadReportDefinition(reports + "/DGX512.json");
         const pf::TParams params = bench::ReportParams(def);
         std::shared_ptr<const pf::DataPacket> data;
+        pf::CriteriaNames names;
         {
             pf::ReportProgress progress(nullptr, "DGX512");
-            data = std::make_shared<const pf::DataPacket>(pf::FetchReportRows(def, params, progress));
+            data = std::make_shared<const pf::DataPacket>(pf::FetchReportRows(def, params, progress, &names));
         }
         if (static_cast<long>(data->RowCount()) != rows)
             throw std::runtime_error("the report holds " + std::to_string(data->RowCount()) + " rows, expected " +
                                      std::to_string(rows));
-        pf::ReportDocument document(def, data, bench::ReportHeaderOf(def, params, *data), bench::ReportPage());
+        pf::ReportDocument document(def, data, bench::ReportHeaderOf(def, params, *data, names), bench::ReportPage());
         document.LayOutAll();  // as the preview has it once its layout is done
         std::printf("  %ld rows, %d pages\n", rows, document.PageCount());
 
