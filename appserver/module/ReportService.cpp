@@ -45,8 +45,10 @@ Response CallReport(Connection& db, const pf::wire::CallRequest& call, const Pie
     try {
         const ReportCriteria criteria = ReadReportCriteria(a[1].asArray());
         const std::vector<SortKey> order = ReadSortKeys(a[2].asArray());
-        EncodedRows rows = RunReturnsReport(db, criteria, order, pieces);
         const bool named = a.size() == 4 && AsksFor(a[3], kNamesPart);
+        // A client of protocol 2 cannot take the names after pieces: it gets such a reply whole.
+        if (named && pieces && !pieces->valuesAfter) pieces = nullptr;
+        EncodedRows rows = RunReturnsReport(db, criteria, order, pieces);
         // The names are read once the rows have gone, so that none of the rows waits for them.
         std::optional<pf::Blob> names;
         if (named) names = pf::Blob{CriteriaNamesPacket(db, criteria)};

@@ -12,6 +12,7 @@ namespace appserver {
 struct PieceSender {
     std::function<void(std::string frame)> send;  // one whole frame, sent (or queued) at once
     std::uint32_t maxBytes = 0;                   // the pieces together, as for a whole reply
+    bool valuesAfter = false;                     // the client takes values after the pieces (protocol 3)
 };
 
 // The pieces of one reply grew past PieceSender::maxBytes.

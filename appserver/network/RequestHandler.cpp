@@ -19,7 +19,7 @@ bool HoldsNul(const pf::Variant& v)
 
 }  // namespace
 
-pf::wire::Response RequestHandler::Handle(const pf::wire::Request& request, const PieceSender* pieces)
+pf::wire::Response RequestHandler::Handle(const pf::wire::Request& request, PieceSender* pieces)
 {
     if (auto open = std::get_if<pf::wire::OpenRequest>(&request)) {
         if (open->version < pf::wire::kOldestProtocolVersion || open->version > pf::wire::kProtocolVersion)
@@ -33,6 +33,7 @@ pf::wire::Response RequestHandler::Handle(const pf::wire::Request& request, cons
                                    "\".");
         open_ = true;
         takesPieces_ = open->version >= pf::wire::kPiecesProtocolVersion;
+        if (pieces) pieces->valuesAfter = open->version >= pf::wire::kValuesAfterPiecesProtocolVersion;
         return {};
     }
     if (!open_)

@@ -13,8 +13,8 @@ public:
     explicit RequestHandler(RdmDevolucao& module) : module_(module) {}
 
     // pieces: how this connection could send a long list in pieces; used only once the client
-    // has opened with a protocol version that takes them.
-    pf::wire::Response Handle(const pf::wire::Request& request, const PieceSender* pieces = nullptr);
+    // has opened with a protocol version that takes them, which the open also marks in it.
+    pf::wire::Response Handle(const pf::wire::Request& request, PieceSender* pieces = nullptr);
     // What a request asked for, for the log: "open NAME" or the method's name (UTF-8).
     static std::string Describe(const pf::wire::Request& request);
 

@@ -18,11 +18,14 @@
 namespace pf::wire {
 
 constexpr std::uint32_t kDefaultMaxFrame = 64u * 1024u * 1024u;
-// Version 2 adds replies whose data packet comes in pieces; a server still answers version 1
-// clients with whole replies.
-constexpr int kProtocolVersion = 2;
+// Version 2 adds replies whose data packet comes in pieces; version 3 lets the end of such a
+// packet carry the reply's values after it (the report's criteria names). A server still answers
+// older clients as they expect: version 1 with whole replies, version 2 with a reply that has
+// values after its packet whole.
+constexpr int kProtocolVersion = 3;
 constexpr int kOldestProtocolVersion = 1;
 constexpr int kPiecesProtocolVersion = 2;
+constexpr int kValuesAfterPiecesProtocolVersion = 3;
 
 // A frame or message that does not follow the protocol.
 class PF_API WireError : public Exception {

@@ -87,14 +87,25 @@ TEST(ReportInPieces, RowsAndNamesInPiecesEqualTheWholeReplyAndOlderCallersGetThe
     EXPECT_EQ(CellsOf(inPieces[0]), CellsOf(whole[0]));
     EXPECT_EQ(CellsOf(inPieces[1]), CellsOf(whole[1]));
 
+    // A client of protocol 2 takes pieces but no values after them: the names come with the rows
+    // whole, as they did before protocol 3.
+    WireClient pieced(server.Host(), server.Port());
+    ASSERT_TRUE(pieced.Open("DGX51200.rdmDevolucao", pf::wire::kPiecesProtocolVersion).ok);
+    const auto wholeToPieced = Packets(pieced.Call("GetRelDevolucao", ReportArgs(params, true)), 3);
+    EXPECT_EQ(pieced.FramesOfLastReply(), 1);
+    ASSERT_EQ(wholeToPieced.size(), 2u);
+    EXPECT_EQ(CellsOf(wholeToPieced[0]), CellsOf(whole[0]));
+    EXPECT_EQ(CellsOf(wholeToPieced[1]), CellsOf(whole[1]));
+
     // Three arguments: the pair, in pieces to a client that takes them, whole to one that does not.
-    for (WireClient* client : {&current, &older}) {
+    for (WireClient* client : {&current, &pieced, &older}) {
         const auto rows = Packets(client->Call("GetRelDevolucao", ReportArgs(params, false)), 2);
-        EXPECT_EQ(client->FramesOfLastReply() > 1, client == &current);
+        EXPECT_EQ(client->FramesOfLastReply() > 1, client != &older);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(CellsOf(rows[0]), CellsOf(whole[0]));
     }
     ExpectServes(current);
+    ExpectServes(pieced);
     ExpectServes(older);
 }
 
@@ -126,7 +137,9 @@ TEST(ReportInPieces, AReportThatFailsAfterItsPiecesIsRefusedAndTheConnectionStil
         WireClient client(server.Host(), server.Port());
         ASSERT_TRUE(client.Open().ok);
         const pf::wire::Response reply = client.Call("GetRelDevolucao", ReportArgs(params, true));
-        if (c.badName) EXPECT_GE(client.FramesOfLastReply(), 3);  // a start, a piece at least, the refusal
+        if (c.badName) {
+            EXPECT_GE(client.FramesOfLastReply(), 3);  // a start, a piece at least, the refusal
+        }
         std::string message;
         if (c.methodsRefusal) {
             ASSERT_TRUE(reply.ok);

@@ -129,7 +129,7 @@ struct Malformed {
 
 TEST(WireMessages, MalformedResponsesAreRefused)
 {
-    const std::string good = EncodeResponse(Response{true, "", Variant(cp("ação")), {Variant(1)}, {}});
+    const std::string good = EncodeResponse(Response{true, "", Variant(cp("ação")), {Variant(1)}, {}, {}});
     std::vector<Malformed> cases = {
         {"empty", ""},
         {"not an array", MsgBytes().i(0).bytes()},
