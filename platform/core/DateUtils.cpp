@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -30,7 +31,11 @@ char* FormatDateTo(char* out, DateTime value)
 {
     int y, m, d;
     DecodeDate(value, y, m, d);
-    if (y < 1 || y > 9999) return out + std::snprintf(out, kDateTextRoom, "%02d/%02d/%04d", d, m, y);
+    if (y < 1 || y > 9999) {
+        // Cut to the room as FormatDate always was: snprintf counts what did not fit too.
+        const int wanted = std::snprintf(out, kDateTextRoom, "%02d/%02d/%04d", d, m, y);
+        return out + std::clamp(wanted, 0, static_cast<int>(kDateTextRoom) - 1);
+    }
     auto two = [&out](int v) {
         *out++ = static_cast<char>('0' + v / 10);
         *out++ = static_cast<char>('0' + v % 10);

@@ -58,6 +58,14 @@ TEST(Variant, NumbersAndDatesWrittenInPlaceAreTheStandardTexts)
         EXPECT_EQ(std::string(buf, pf::FormatDateTo(buf, day)), text);
         EXPECT_EQ(pf::FormatDate(day), text);
     }
+    // Days whose year has more digits than the room: the text is cut to the room, never past it.
+    for (const double days : {-3.6e11, 3.6e11, -4e6}) {
+        SCOPED_TRACE(days);
+        char buf[pf::kDateTextRoom + 8];
+        char* end = pf::FormatDateTo(buf, pf::DateTime{days});
+        EXPECT_LT(end - buf, static_cast<std::ptrdiff_t>(pf::kDateTextRoom));
+        EXPECT_EQ(std::string(buf, end), pf::FormatDate(pf::DateTime{days}));
+    }
 }
 
 TEST(Variant, WrongKindAccessThrowsAClearError)
