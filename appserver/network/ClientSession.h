@@ -17,6 +17,8 @@
 
 namespace appserver {
 
+class Reclaimer;
+
 struct SessionLimits {
     std::uint32_t maxFrameBytes = pf::wire::kDefaultMaxFrame;
     int callTimeoutMs = 30000;  // a request that has begun must be complete within this
@@ -25,6 +27,7 @@ struct SessionLimits {
     std::shared_ptr<const Admission> admission = std::make_shared<Admission>();
     std::shared_ptr<ConnectionGate> gate;   // counts this connection until it has opened
     std::shared_ptr<MemoryBudget> budget;   // none: unbounded
+    std::shared_ptr<Reclaimer> reclaimer;   // none: what a connection held is freed in its worker
 };
 
 // Before its open a connection sends one small frame (the open is under 1 KiB); a peer that

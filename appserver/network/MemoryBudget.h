@@ -48,6 +48,7 @@ class BudgetShare {
 public:
     explicit BudgetShare(MemoryBudget* budget) : budget_(budget) {}
     ~BudgetShare() { HoldAtMost(0); }
+    BudgetShare(BudgetShare&& other) noexcept : budget_(other.budget_), held_(other.held_) { other.held_ = 0; }
     BudgetShare(const BudgetShare&) = delete;
     BudgetShare& operator=(const BudgetShare&) = delete;
 

@@ -1,5 +1,7 @@
 #include "network/WorkerPool.h"
 
+#include "network/Reclaimer.h"
+
 #include "database/DatabaseSetup.h"
 #include "Log.h"
 #include "module/RdmDevolucao.h"
@@ -150,6 +152,7 @@ SessionLimits LimitsOf(const Settings& settings, std::shared_ptr<const Admission
     limits.admission = std::move(admission);
     limits.gate = std::move(gate);
     limits.budget = std::make_shared<MemoryBudget>(static_cast<std::size_t>(settings.memoryBudgetMib) << 20);
+    limits.reclaimer = std::make_shared<Reclaimer>();
     return limits;
 }
 
