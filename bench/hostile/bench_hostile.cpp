@@ -6,10 +6,13 @@
 // attack, and against the median of all those quiet windows, which the verdict uses: the machine
 // is shared, its load drifts over a run, and one window alone may catch a lull or a burst of other
 // work (a 0.47 ms window among others of 1.0 to 1.1 ms was seen). The server's peak anonymous
-// resident memory against its budget, and whether it is still running. The attackers run on this
-// machine and take cores from the good client and the server alike; after each attack the good
-// client is timed once more beside busy threads taking as many cores as the attack took (server
-// and peers together), so that what the attack costs beyond its CPU shows apart.
+// resident memory against its budget, and whether it is still running. The attackers stand for
+// other machines, but run on this one: their threads run at the idle priority, taking only
+// cores nobody else wants. At the normal one, a peer's loopback write woke the server's worker
+// on the peer's own core, where it waited up to 5 ms for the peer's TLS work, which no remote
+// attacker can do to the server. After each attack the good client is timed once more beside
+// busy threads (at the same priority) taking as many cores as the attack took (server and peers
+// together), so that what the attack costs beyond its CPU shows apart.
 // bench/hostile/run starts the server.
 #include "LoadStats.h"
 
@@ -38,6 +41,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <signal.h>
 #include <unistd.h>
@@ -98,6 +104,13 @@ QSslConfiguration TlsConfig(const Options& o)
     return config;
 }
 
+// The calling thread runs only on cores nothing else wants, as a peer on another machine would.
+void AsIfElsewhere()
+{
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+}
+
 std::string OpenFrame(const std::string& token)
 {
     return pf::wire::Frame(pf::wire::EncodeRequest(
@@ -111,6 +124,7 @@ public:
     SilentCrowd(const Options& o, int size) : options_(o), size_(size) {}
     void Start()
     {
+        AsIfElsewhere();
         for (int i = 0; i < size_; ++i) Connect(i);
     }
     std::atomic<long> reconnects{0};
@@ -229,6 +243,7 @@ void UnfinishedFrames(const Options& o, Attack& a)
     static const std::string frame = Prefix(60u << 20) + std::string((60u << 20) - 4096, '\x90');
     for (int i = 0; i < o.framePeers; ++i)
         a.threads.emplace_back([&o, &a] {
+            AsIfElsewhere();
             TokenPeer peer(o);
             while (!a.stop) {
                 QSslSocket s;
@@ -253,6 +268,7 @@ void UnreadLists(const Options& o, Attack& a)
     }();
     for (int i = 0; i < o.pipelinePeers; ++i)
         a.threads.emplace_back([&o, &a] {
+            AsIfElsewhere();
             TokenPeer peer(o);
             while (!a.stop) {
                 QSslSocket s;
@@ -286,6 +302,7 @@ void CpuHog(double cores, Attack& a)
     for (int i = 0; i < threads; ++i)
         a.threads.emplace_back([&a, busy = std::chrono::duration_cast<Clock::duration>(period * (cores / threads)),
                                 period] {
+            AsIfElsewhere();
             while (!a.stop) {
                 const auto start = Clock::now();
                 while (Clock::now() - start < busy) {
@@ -400,7 +417,8 @@ int main(int argc, char** argv)
     const auto quiet = [](Attack&, std::atomic<long>*&) {};
     run("no attack", quiet);
     // Each attack: a quiet window just before it, the attack, then busy threads of its CPU.
-    const auto attack = [&](const std::string& name, auto start) {
+    const auto attack = [&](int peers, const std::string& name, auto start) {
+        if (peers == 0) return;  // --silent 0 and the like leave that attack out
         run("  no attack, just before", quiet, 0);
         run(name, start);
         const double cores = std::max(0.0, phases.back().cores - phases[phases.size() - 2].cores);
@@ -408,11 +426,11 @@ int main(int argc, char** argv)
         std::snprintf(hog, sizeof hog, "  no attack, %.1f busy cores instead", cores);
         run(hog, [&](Attack& a, std::atomic<long>*&) { CpuHog(cores, a); }, 1);
     };
-    attack(std::to_string(o.silentPeers) + " silent TLS peers, no token",
+    attack(o.silentPeers, std::to_string(o.silentPeers) + " silent TLS peers, no token",
            [&](Attack& a, std::atomic<long>*& r) { SilentPeers(o, a, r); });
-    attack(std::to_string(o.framePeers) + " peers, unfinished 60 MiB requests",
+    attack(o.framePeers, std::to_string(o.framePeers) + " peers, unfinished 60 MiB requests",
            [&](Attack& a, std::atomic<long>*&) { UnfinishedFrames(o, a); });
-    attack(std::to_string(o.pipelinePeers) + " peers, unread 100,000-client lists",
+    attack(o.pipelinePeers, std::to_string(o.pipelinePeers) + " peers, unread 100,000-client lists",
            [&](Attack& a, std::atomic<long>*&) { UnreadLists(o, a); });
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const long afterKiB = RssAnonKiB(o.pid);
