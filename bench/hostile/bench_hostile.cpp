@@ -365,6 +365,7 @@ int main(int argc, char** argv)
                       "A good TLS client's call times with no attack, then under silent TLS peers without a\n"
                       "token, peers sending unfinished 60 MiB requests, and peers asking for the 100,000-client\n"
                       "list without reading it; the server's peak RssAnon against its budget + 64 MiB.\n"
+                      "A count of 0 leaves that attack out.\n"
                       "bench/hostile/run seeds and starts the server and runs this.");
             return 0;
         }
