@@ -155,13 +155,20 @@ ClientSession::~ClientSession()
         OutgoingQueue outgoing;
         BudgetShare share;
     };
-    auto free = [held = std::make_shared<Held>(Held{std::move(reader_), std::move(outgoing_), std::move(share_)}),
-                 budget = limits_.budget]() mutable {
-        held.reset();
-        budget->ReturnFreedMemory();
-    };
-    if (limits_.reclaimer) limits_.reclaimer->Post(std::move(free));
-    else free();
+    try {
+        auto free = [held = std::make_shared<Held>(Held{std::move(reader_), std::move(outgoing_), std::move(share_)}),
+                     budget = limits_.budget]() mutable {
+            held.reset();
+            budget->ReturnFreedMemory();
+        };
+        if (limits_.reclaimer) {
+            limits_.reclaimer->Post(std::move(free));
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        // No room to hand them over: they have been freed here, as the job would have.
+    }
+    limits_.budget->ReturnFreedMemory();
 }
 
 template <class Step>
