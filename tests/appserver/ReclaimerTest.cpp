@@ -24,9 +24,8 @@ TEST(Reclaimer, WhatAJobHoldsIsDestroyedOnTheReclaimingThreadNotTheCaller)
 {
     appserver::Reclaimer reclaimer;
     std::promise<std::thread::id> destroyedOn;
-    auto held = std::make_shared<Garbage>(&destroyedOn);
-    reclaimer.Post([held]() mutable { held.reset(); });
-    held.reset();  // the job's copy is the last one
+    // The job holds the only reference: nothing of it stays with the caller.
+    reclaimer.Post([held = std::make_shared<Garbage>(&destroyedOn)]() mutable { held.reset(); });
     auto done = destroyedOn.get_future();
     ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_NE(done.get(), std::this_thread::get_id());
