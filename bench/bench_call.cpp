@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr const char* kServerName = "DGX51200.rdmDevolucao";
 
 // The lookup as our server makes it, for the floor: what the echo costs once the database's
 // part is added to it. Shared with the server: its connection's settings (ServerSqlite), its
@@ -62,11 +61,6 @@ std::function<void()> sqliteLookup(const std::string& path)
     };
 }
 
-std::string callFrame(const std::string& branch)
-{
-    return pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::CallRequest{"getVd_Filial", {pf::Variant(branch)}}));
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -87,8 +81,8 @@ int main(int argc, char** argv)
         // The real sizes, asked of the real server with a raw socket; the echo server forks
         // before Qt starts any thread.
         const int probe = bench::RawConnect(host, port);
-        bench::RawExchange(probe, pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{kServerName, pf::wire::kProtocolVersion, {}})));
-        const std::string request = callFrame("0001");
+        bench::RawExchange(probe, bench::OpenFrame());
+        const std::string request = bench::BranchLookupFrame();
         const std::string reply = bench::RawExchange(probe, request);
         bench::RawClose(probe);
         bench::EchoServer echo(request.size(), reply.size());
@@ -98,7 +92,7 @@ int main(int argc, char** argv)
         pf::KeepFreedMemory(pf::kClientKeptFreedBytes);  // as dgx-host does
         QCoreApplication app(argc, argv);
         pf::TSocketConnection connection;
-        connection.SetServerName(kServerName);
+        connection.SetServerName(bench::kServerName);
         connection.SetHost(host);
         connection.SetPort(port);
         connection.Open();
@@ -124,7 +118,7 @@ int main(int argc, char** argv)
         // Where the time goes: the same call from a raw socket, so that only the server is ours;
         // and the floor. All four take turns, so that each sees the same state of the machine.
         const int direct = bench::RawConnect(host, port);
-        bench::RawExchange(direct, pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{kServerName, pf::wire::kProtocolVersion, {}})));
+        bench::RawExchange(direct, bench::OpenFrame());
         const int lookup = withLookup ? bench::RawConnect("127.0.0.1", withLookup->Port()) : -1;
         std::vector<std::function<double()>> turns{ours, baseline, rawExchangeOn(direct)};
         if (lookup >= 0) turns.push_back(rawExchangeOn(lookup));

@@ -150,10 +150,8 @@ int main(int argc, char** argv)
         if (!scratch.isValid()) throw std::runtime_error("no temporary folder");
 
         // The opening and the lookup as the client sends them, and the sizes of their replies.
-        const std::string open = pf::wire::Frame(
-            pf::wire::EncodeRequest(pf::wire::OpenRequest{bench::kServerName, pf::wire::kProtocolVersion, {}}));
-        const std::string lookup = pf::wire::Frame(
-            pf::wire::EncodeRequest(pf::wire::CallRequest{"getVd_Filial", {pf::Variant(std::string("0001"))}}));
+        const std::string open = bench::OpenFrame();
+        const std::string lookup = bench::BranchLookupFrame();
         const int probe = bench::RawConnect(host, port);
         const std::size_t replyBytes = bench::RawExchange(probe, open).size() + bench::RawExchange(probe, lookup).size();
         bench::RawClose(probe);

@@ -53,9 +53,8 @@ int main(int argc, char** argv)
     }
     try {
         const int probe = bench::RawConnect(host, port);
-        bench::RawExchange(probe, pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{bench::kServerName, pf::wire::kProtocolVersion, {}})));
-        const std::string request =
-            pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::CallRequest{"getVd_Filial", {pf::Variant(std::string("0001"))}}));
+        bench::RawExchange(probe, bench::OpenFrame());
+        const std::string request = bench::BranchLookupFrame();
         const std::string reply = bench::RawExchange(probe, request);
         bench::RawClose(probe);
         bench::EchoServer echo(request.size(), reply.size());
