@@ -34,9 +34,10 @@ void* OnDemandEntry(const char* file, const char* entry, const std::string& use)
 {
     static std::mutex mutex;
     static std::map<std::string, void*> loaded;
+    static const std::string folder = ownFolder();
     const std::lock_guard lock(mutex);
     void*& handle = loaded[file];
-    const std::string path = ownFolder() + file;
+    const std::string path = folder + file;
     if (!handle) {
         // Never closed: objects made by it may live as long as the process.
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
