@@ -38,12 +38,15 @@ QColor ReadableOn(const QColor& text, const QColor& background, double contrast)
     const QColor towards = ContrastRatio(Qt::black, background) >= ContrastRatio(Qt::white, background)
                                ? QColor(Qt::black)
                                : QColor(Qt::white);
-    // Contrast grows steadily along the mix: the first step that reaches it is the least change.
-    for (int step = 1; step <= 100; ++step) {
-        const QColor c = mix(text, towards, step / 100.0);
-        if (ContrastRatio(c, background) >= contrast) return c;
+    // Contrast grows steadily along the mix, so the first of its hundred steps that reaches it,
+    // the least change, is found by halving: every control's colours pass here as a screen opens.
+    int low = 0, high = 100;  // low never reaches it; high does, or is the colour it heads for
+    while (high - low > 1) {
+        const int step = (low + high) / 2;
+        if (ContrastRatio(mix(text, towards, step / 100.0), background) >= contrast) high = step;
+        else low = step;
     }
-    return towards;
+    return high == 100 ? towards : mix(text, towards, high / 100.0);
 }
 
 }  // namespace pf
