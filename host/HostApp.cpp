@@ -114,15 +114,19 @@ int Run(int argc, char** argv)
     BatchRequest request;
     bool batch = false;
     {
-        QCoreApplication core(argc, argv);
+        // Read without an application object: making one costs a start about a millisecond, and
+        // the real one follows. Only the help, which names the program as it was called, needs it.
         nameApplication();
         options.Describe(parser);
-        arguments = QCoreApplication::arguments();
+        for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
         if (!parser.parse(WithoutWindowSystemOptions(arguments))) {
             usageError(parser.errorText().toStdString());
             return kUsage;
         }
-        if (const std::optional<int> code = answerText(parser, options)) return *code;
+        if (parser.isSet(options.help) || parser.isSet(options.version)) {
+            QCoreApplication core(argc, argv);
+            if (const std::optional<int> code = answerText(parser, options)) return *code;
+        }
         if (parser.positionalArguments().size() > 1) {
             usageError("informe no máximo um número de orçamento.");
             return kUsage;
