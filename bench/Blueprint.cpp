@@ -1,10 +1,15 @@
 #include "Blueprint.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -27,6 +32,44 @@ const char* plainClass(const QMetaObject* meta)
     return "QWidget";
 }
 
+// The font as found on this machine, so that the bare side asks for it by its real name.
+QString resolvedFont(const QWidget* w)
+{
+    const QFontInfo info(w->font());
+    QFont font(info.family());
+    font.setPixelSize(info.pixelSize());
+    font.setBold(info.bold());
+    font.setItalic(info.italic());
+    font.setUnderline(w->font().underline());
+    font.setStrikeOut(w->font().strikeOut());
+    return font.toString();
+}
+
+void recordLook(const QWidget* w, Piece& p)
+{
+    if (w->testAttribute(Qt::WA_SetFont)) p.font = resolvedFont(w);
+    if (w->testAttribute(Qt::WA_SetPalette)) {
+        p.foreground = w->palette().color(w->foregroundRole());
+        p.background = w->palette().color(w->backgroundRole());
+    }
+}
+
+// The font and colours recordLook found, given to a widget of the bare side.
+void applyLook(const Piece& p, QWidget* w)
+{
+    if (!p.font.isEmpty()) {
+        QFont font;
+        font.fromString(p.font);
+        w->setFont(font);
+    }
+    if (p.foreground.isValid() || p.background.isValid()) {
+        QPalette palette = w->palette();
+        if (p.foreground.isValid()) palette.setColor(w->foregroundRole(), p.foreground);
+        if (p.background.isValid()) palette.setColor(w->backgroundRole(), p.background);
+        w->setPalette(palette);
+    }
+}
+
 QWidget* make(const Piece& p, QWidget* parent)
 {
     QWidget* w = nullptr;
@@ -40,7 +83,25 @@ QWidget* make(const Piece& p, QWidget* parent)
     else if (p.qtClass == "QFrame") w = new QFrame(parent);
     else w = new QWidget(parent);
     w->setGeometry(p.geometry);
+    applyLook(p, w);
+    if (!p.iconPng.isEmpty()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            QPixmap pixmap;
+            pixmap.loadFromData(p.iconPng, "PNG");
+            button->setIcon(QIcon(pixmap));
+            button->setIconSize(p.iconSize);
+        }
+    }
     return w;
+}
+
+QByteArray pngOf(const QIcon& icon, const QSize& size)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    icon.pixmap(size).save(&buffer, "PNG");
+    return bytes;
 }
 
 }  // namespace
@@ -49,6 +110,7 @@ Blueprint BlueprintOf(QWidget* window)
 {
     Blueprint b;
     b.windowSize = window->size();
+    recordLook(window, b.window);
     std::map<QWidget*, int> index;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->isWindow()) continue;
@@ -62,6 +124,11 @@ Blueprint BlueprintOf(QWidget* window)
         else if (auto* btn = qobject_cast<QAbstractButton*>(w)) p.text = btn->text();
         else if (auto* e = qobject_cast<QLineEdit*>(w)) p.text = e->text();
         else if (auto* g = qobject_cast<QGroupBox*>(w)) p.text = g->title();
+        recordLook(w, p);
+        if (auto* btn = qobject_cast<QAbstractButton*>(w); btn && !btn->icon().isNull()) {
+            p.iconSize = btn->iconSize();
+            p.iconPng = pngOf(btn->icon(), p.iconSize);
+        }
         index[w] = static_cast<int>(b.pieces.size());
         b.pieces.push_back(p);
     }
@@ -70,6 +137,7 @@ Blueprint BlueprintOf(QWidget* window)
 
 void Build(const Blueprint& blueprint, QWidget* window)
 {
+    applyLook(blueprint.window, window);
     std::vector<QWidget*> made;
     made.reserve(blueprint.pieces.size());
     for (const Piece& p : blueprint.pieces)
@@ -78,13 +146,29 @@ void Build(const Blueprint& blueprint, QWidget* window)
 }
 
 // Lines: "size W H", then "piece PARENT CLASS X Y W H TEXT" with the text's line breaks and
-// backslashes escaped.
+// backslashes escaped, each followed by what was set on it: "font FONT", "colors FG BG" (#rrggbb,
+// "-" for none), "icon W H BASE64-PNG".
 void SaveBlueprint(const Blueprint& blueprint, const std::string& path)
 {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot write the blueprint " + path + ": " + file.errorString().toStdString());
+    const auto details = [](const Piece& p) {
+        QString out;
+        if (!p.font.isEmpty()) out += QStringLiteral("font %1\n").arg(p.font);
+        if (p.foreground.isValid() || p.background.isValid()) {
+            const auto name = [](const QColor& c) { return c.isValid() ? c.name() : QStringLiteral("-"); };
+            out += QStringLiteral("colors %1 %2\n").arg(name(p.foreground), name(p.background));
+        }
+        if (!p.iconPng.isEmpty())
+            out += QStringLiteral("icon %1 %2 %3\n")
+                       .arg(p.iconSize.width())
+                       .arg(p.iconSize.height())
+                       .arg(QString::fromLatin1(p.iconPng.toBase64()));
+        return out;
+    };
     QString out = QStringLiteral("size %1 %2\n").arg(blueprint.windowSize.width()).arg(blueprint.windowSize.height());
+    out += details(blueprint.window);
     for (const Piece& p : blueprint.pieces) {
         QString text = p.text;
         text.replace(u'\\', QLatin1String("\\\\")).replace(u'\n', QLatin1String("\\n"));
@@ -96,6 +180,7 @@ void SaveBlueprint(const Blueprint& blueprint, const std::string& path)
                    .arg(p.geometry.width())
                    .arg(p.geometry.height())
                    .arg(text);
+        out += details(p);
     }
     if (file.write(out.toUtf8()) < 0 || !file.flush())
         throw std::runtime_error("cannot write the blueprint " + path + ": " + file.errorString().toStdString());
@@ -111,6 +196,23 @@ Blueprint LoadBlueprint(const std::string& path)
         const QStringList f = line.split(u' ');
         if (f.value(0) == QLatin1String("size") && f.size() == 3) {
             b.windowSize = QSize(f[1].toInt(), f[2].toInt());
+            continue;
+        }
+        // A detail line belongs to the piece before it, or to the window before any piece.
+        Piece& last = b.pieces.empty() ? b.window : b.pieces.back();
+        if (f.value(0) == QLatin1String("font") && f.size() >= 2) {
+            last.font = line.mid(5);
+            continue;
+        }
+        if (f.value(0) == QLatin1String("colors") && f.size() == 3) {
+            const auto color = [](const QString& s) { return s == QLatin1String("-") ? QColor() : QColor(s); };
+            last.foreground = color(f[1]);
+            last.background = color(f[2]);
+            continue;
+        }
+        if (f.value(0) == QLatin1String("icon") && f.size() == 4 && !b.pieces.empty()) {
+            last.iconSize = QSize(f[1].toInt(), f[2].toInt());
+            last.iconPng = QByteArray::fromBase64(f[3].toLatin1());
             continue;
         }
         if (f.value(0) != QLatin1String("piece") || f.size() < 8)

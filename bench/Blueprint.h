@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QColor>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -8,9 +10,10 @@
 
 class QWidget;
 
-// A window's widgets as plain Qt would make them: each widget's Qt class, place and text, taken
-// from a window as shown, for a bare program to make the same window without our libraries.
-// Qt Widgets only, so that such a program links nothing else.
+// A window's widgets as plain Qt would make them: each widget's Qt class, place and text, and the
+// font, colours and icon it was given, taken from a window as shown, for a bare program to make
+// the same window without our libraries. Qt Widgets only, so that such a program links nothing
+// else.
 namespace bench {
 
 struct Piece {
@@ -18,11 +21,17 @@ struct Piece {
     std::string qtClass;
     QRect geometry;
     QString text;
+    // Only what was set on the widget itself; empty, it keeps what it inherits.
+    QString font;            // QFont::toString of the font as resolved: family found, pixels
+    QColor foreground, background;
+    QByteArray iconPng;      // the button's icon at its size, as PNG
+    QSize iconSize;
 };
 
 struct Blueprint {
     std::vector<Piece> pieces;
     QSize windowSize;
+    Piece window;  // the font and colours set on the window itself
 };
 
 Blueprint BlueprintOf(QWidget* window);

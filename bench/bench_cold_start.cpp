@@ -3,12 +3,14 @@
 // dialog with the same widgets after one round trip to the same server.
 // Shared by both sides: a new process spawned the same way with the same environment (the
 // offscreen platform, the settings that point to the server), the allocator's setting, Qt's
-// Portuguese translations, every widget the screen shows (same Qt class, place and text, the
-// window's size and title, taken from the screen as shown), the server, and the stopwatch: a
+// Portuguese translations, every widget the screen shows (same Qt class, place, text, font,
+// colours and icon, the window's size, font, colours and title, taken from the screen as shown),
+// the server, and the stopwatch: a
 // Qt plugin both load (firstpaint/) that takes the clock at the first turn of the event loop
 // after the window's first paint, counts the shared libraries mapped then and ends the process.
 // The bare side sends the opening and the lookup in one write and reads both replies, where the
-// client makes two round trips; it sets none of the layout's fonts, colours and masks.
+// client makes two round trips; its fonts are asked for by the family found for the screen's
+// (no substitution to look up), and its edits have no masks.
 // Runs alternate, after a warm-up that lets every worker of the server serve some.
 #include "Blueprint.h"
 #include "ClientQuery.h"

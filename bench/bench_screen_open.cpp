@@ -3,12 +3,13 @@
 // loopback round trip of the lookup's sizes. Runs under the offscreen platform against a
 // running server.
 // Shared by both sides: every widget the screen shows, of the same Qt class, in the same place,
-// with the same text, in a window of the same size, taken from the screen as shown; a new
+// with the same text, font, colours and icon, in a window of the same size, font and colours,
+// taken from the screen as shown; a new
 // loopback connection per opening and a request and reply of the lookup's sizes (the baseline's
 // peer answers at once, with no opening handshake before the request); the end taken alike, at
 // the first turn of the event loop after the window's first paint; Qt's Portuguese translations,
-// loaded once as dgx-host loads them. The baseline sets none of
-// the fonts, colours and masks the screen's layout gives its controls, and so does less.
+// loaded once as dgx-host loads them. The baseline asks for each font by the family found for
+// the screen's (no substitution to look up), and its edits have no masks.
 #include "Blueprint.h"
 #include "ClientQuery.h"
 #include "Measure.h"

@@ -1,7 +1,8 @@
 // The cold start's baseline: the least a Qt Widgets program does to show the screen's window with
 // its first branch lookup, as a process of its own. It tells the allocator what dgx-host tells
 // it, loads Qt's Portuguese translations as dgx-host does, makes the screen's widgets from a
-// blueprint (bench/Blueprint.h: each widget's Qt class, place and text), sends the opening and
+// blueprint (bench/Blueprint.h: each widget's Qt class, place and text, and the font, colours
+// and icon the screen gave it, the font by the family it was found as), sends the opening and
 // the lookup's requests to the server in one write and reads both replies (one round trip, where
 // the client makes two), and shows the window. It links Qt Widgets and nothing of ours.
 // bench_cold_start runs it; alone it shows the window until closed.
