@@ -4,10 +4,6 @@
 #include <QString>
 
 #include <array>
-#include <cerrno>
-#include <iconv.h>
-#include <mutex>
-#include <stdexcept>
 
 namespace pf {
 namespace {
@@ -17,29 +13,6 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// iconv descriptors are not thread-safe; the server converts on several threads, so each
-// thread keeps its own pair.
-struct Converters {
-    iconv_t toCp = iconv_open("WINDOWS-1252", "UTF-8");
-    iconv_t fromCp = iconv_open("UTF-8", "WINDOWS-1252");
-    Converters()
-    {
-        if (toCp == reinterpret_cast<iconv_t>(-1) || fromCp == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("iconv does not know WINDOWS-1252; install glibc's gconv modules");
-    }
-    ~Converters()
-    {
-        iconv_close(toCp);
-        iconv_close(fromCp);
-    }
-};
-
-Converters& converters()
-{
-    thread_local Converters c;
-    return c;
-}
 
 bool isAscii(std::string_view s)
 {
@@ -100,22 +73,15 @@ QString toQString(std::string_view cp1252)
 std::optional<std::string> fromUtf8(std::string_view utf8)
 {
     if (isAscii(utf8)) return std::string(utf8);
-    iconv_t cd = converters().toCp;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::string out(utf8.size(), '\0');
-    char* inPtr = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    // UTF-8 never needs fewer bytes than Windows-1252, so the output cannot run out (E2BIG).
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
+    // Qt's decoder gives U+FFFD for a malformed sequence, and Windows-1252 has no U+FFFD: bad
+    // UTF-8 fails as a character Windows-1252 lacks does. (iconv would need its module loaded,
+    // a quarter of a millisecond of every process's start.)
+    return fromQString(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 std::string fromUtf8Lossy(std::string_view utf8)
 {
-    if (auto exact = fromUtf8(utf8)) return *exact;
+    if (isAscii(utf8)) return std::string(utf8);
     return fromQStringLossy(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 

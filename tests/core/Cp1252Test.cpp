@@ -34,7 +34,8 @@ TEST(Cp1252, ConvertsBothWaysExactly)
 
 TEST(Cp1252, RefusesWhatItCannotHoldAndLossyMarksIt)
 {
-    const char* cases[] = {"Ωmega", "日本", "emoji 😀", "\xC3"};  // the last is malformed UTF-8
+    // The last three are malformed UTF-8: cut short, an overlong '/', an encoded surrogate.
+    const char* cases[] = {"Ωmega", "日本", "emoji 😀", "\xC3", "a\xC0\xAF", "\xED\xA0\x80"};
     for (const char* utf8 : cases) {
         SCOPED_TRACE(utf8);
         EXPECT_FALSE(pf::fromUtf8(utf8).has_value());
