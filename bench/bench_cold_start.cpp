@@ -11,7 +11,11 @@
 // The bare side sends the opening and the lookup in one write and reads both replies, where the
 // client makes two round trips; its fonts are asked for by the family found for the screen's
 // (no substitution to look up), and its edits have no masks.
-// Runs alternate, after a warm-up that lets every worker of the server serve some.
+// The floor of the libraries: the same bare program with the client's eight libraries loaded
+// into it at its start (LD_PRELOAD), so that the loader maps and relocates them and runs their
+// initializers as it does for dgx-host, and nothing of them is used. What dgx-host takes beyond
+// that floor is the screen's own work.
+// Runs take turns, after a warm-up that lets every worker of the server serve some.
 #include "Blueprint.h"
 #include "ClientQuery.h"
 #include "Measure.h"
@@ -26,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -42,6 +47,12 @@
 extern char** environ;
 
 namespace {
+
+// The libraries dgx-host maps beyond a bare Qt Widgets program: the platform's seven that the
+// screen needs and the package. The floor's run checks that it maps as many as dgx-host.
+const char* const kClientLibraries[] = {"libpf_core.so",      "libpf_components.so", "libpf_forms.so",
+                                        "libpf_midtier.so",   "libpf_utils.so",      "libpf_reportkit.so",
+                                        "libpf_basescreen.so", "libPkg_DGX51200.so"};
 
 struct Painted {
     double ms = 0;  // from spawn to first paint
@@ -131,7 +142,9 @@ int main(int argc, char** argv)
                   "spawns of each (default twice the cores), and times each from its spawn to its\n"
                   "window's first paint; medians and their ratio. DIR of --plugin-dir holds generic/\n"
                   "with the first-paint plugin. The server must be running. --only spawns one side R\n"
-                  "times after the warm-up and prints its median, for a profiler to see that side alone.");
+                  "times after the warm-up and prints its median, for a profiler to see that side alone.\n"
+                  "The floor, the bare program with dgx-host's libraries (DGX_HOST's ../lib) preloaded,\n"
+                  "takes its turn too.");
         return 0;
     }
     const std::string host = bench::Option(argc, argv, "--host", "127.0.0.1");
@@ -217,11 +230,26 @@ int main(int argc, char** argv)
                 throw std::runtime_error(argv[0] + " painted \"" + last.title + "\" first, not the screen");
             return last.ms;
         };
+        std::string preload;
+        const std::string libraryFolder = QFileInfo(QString::fromStdString(hostProgram)).absolutePath().toStdString() + "/../lib/";
+        for (const char* library : kClientLibraries) {
+            if (!QFileInfo::exists(QString::fromStdString(libraryFolder + library)))
+                throw std::runtime_error("the floor needs " + libraryFolder + library + ", beside " + hostProgram + "'s build");
+            preload += (preload.empty() ? "" : " ") + libraryFolder + library;
+        }
+        std::vector<std::string> floorEnv = probeEnv;
+        floorEnv.push_back("LD_PRELOAD=" + preload);
+        Painted lastFloor;
         const auto ours = [&] { return painted(oursArgv, lastOurs); };
         const auto bare = [&] { return painted(bareArgv, lastBare); };
+        const auto floor = [&] {
+            lastFloor = spawnUntilPainted(bareArgv, floorEnv);
+            return lastFloor.ms;
+        };
         for (int i = 0; i < warmUp; ++i) {
             ours();
             bare();
+            if (only.empty()) floor();
         }
         std::printf("  the bare dialog holds %zu widgets like the screen's\n", blueprint.pieces.size());
         if (!only.empty()) {
@@ -230,13 +258,23 @@ int main(int argc, char** argv)
             std::printf("  %s alone: median %.3f ms over %d runs\n", only.c_str(), bench::Median(times), runs);
             return 0;
         }
-        const auto [o, b] = bench::Alternate(runs, ours, bare);
-        std::printf("  shared libraries mapped at the first paint: dgx-host %d, bare %d\n", lastOurs.libraries,
-                    lastBare.libraries);
+        const std::vector<double> medians = bench::TakeTurns(runs, {ours, bare, floor});
+        const double o = medians[0], b = medians[1], f = medians[2];
+        std::printf("  shared libraries mapped at the first paint: dgx-host %d, bare %d, bare with the libraries %d\n",
+                    lastOurs.libraries, lastBare.libraries, lastFloor.libraries);
+        if (lastFloor.libraries != lastOurs.libraries)
+            throw std::runtime_error("the floor maps " + std::to_string(lastFloor.libraries) + " libraries where dgx-host maps " +
+                                     std::to_string(lastOurs.libraries) + "; the list of the client's libraries is out of date");
         std::printf("  dgx-host's loader at its start:\n%s", loaderStatistics(oursArgv, probeEnv, scratch.path()).c_str());
         std::printf("  the bare program's loader at its start:\n%s",
                     loaderStatistics(bareArgv, probeEnv, scratch.path()).c_str());
         bench::Report({"cold start: spawn to the screen's first paint", 0, o, b, "ms", bench::Goal::AtMost, 1.15});
+        bench::Figure loaded{"floor: the bare program with the client's libraries loaded", 0, f, b, "ms"};
+        loaded.floor = true;
+        bench::Report(loaded);
+        bench::Figure beyond{"cold start vs that floor (the screen's own work)", 0, o, f, "ms"};
+        beyond.shown = true;
+        bench::Report(beyond);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_cold_start: %s\n", e.what());
         return 1;
