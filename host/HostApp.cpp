@@ -114,8 +114,8 @@ int Run(int argc, char** argv)
     BatchRequest request;
     bool batch = false;
     {
-        // Read without an application object: making one costs a start about a millisecond, and
-        // the real one follows. Only the help, which names the program as it was called, needs it.
+        // Read without an application object: making one and dropping it cost every start about
+        // half a millisecond. Only the help, which names the program as it was called, needs one.
         nameApplication();
         options.Describe(parser);
         for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);

@@ -38,8 +38,9 @@ QColor ReadableOn(const QColor& text, const QColor& background, double contrast)
     const QColor towards = ContrastRatio(Qt::black, background) >= ContrastRatio(Qt::white, background)
                                ? QColor(Qt::black)
                                : QColor(Qt::white);
-    // Contrast grows steadily along the mix, so the first of its hundred steps that reaches it,
-    // the least change, is found by halving: every control's colours pass here as a screen opens.
+    // Along the mix the contrast may first fall (a text lighter than the background darkening
+    // past it), but once a step reaches the contrast every later one does: the first that does,
+    // the least change, is found by halving. Every control's colours pass here as a screen opens.
     int low = 0, high = 100;  // low never reaches it; high does, or is the colour it heads for
     while (high - low > 1) {
         const int step = (low + high) / 2;

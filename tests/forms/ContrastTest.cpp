@@ -31,6 +31,7 @@ TEST(ContrastTest, ReadableOnChangesATextOnlyAsFarAsItsBackgroundNeeds)
         {QColor(0xBE, 0xBE, 0xBE), Qt::white},
         {QColor(0x50, 0x50, 0x50), QColor(0x20, 0x20, 0x20)},  // a dark desktop: lighter
         {QColor(0x80, 0x80, 0xC0), QColor(0xD4, 0xD0, 0xC8)},
+        {QColor(0xC0, 0xC0, 0xC0), QColor(0x90, 0x90, 0x90)},  // lighter than its background: darkens past it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.name().toStdString() + " on " + c.background.name().toStdString());
