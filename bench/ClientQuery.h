@@ -12,10 +12,10 @@ inline constexpr const char* kClientListSql =
 inline constexpr const char* kBranchSql = "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = $1";
 inline constexpr const char* kServerName = "DGX51200.rdmDevolucao";
 
-// The opening of a connection without a token.
-inline std::string OpenFrame()
+// The opening of a connection, with a token where the server asks for one.
+inline std::string OpenFrame(const std::string& token = {})
 {
-    return pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{kServerName, pf::wire::kProtocolVersion, {}}));
+    return pf::wire::Frame(pf::wire::EncodeRequest(pf::wire::OpenRequest{kServerName, pf::wire::kProtocolVersion, token}));
 }
 // The screen's branch lookup.
 inline std::string BranchLookupFrame(const std::string& branch = "0001")

@@ -28,7 +28,6 @@
 
 namespace {
 
-
 // The lookup as our server makes it, for the floor: what the echo costs once the database's
 // part is added to it. Shared with the server: its connection's settings (ServerSqlite), its
 // statement, prepared once, and its read transaction, kept while nothing has been committed

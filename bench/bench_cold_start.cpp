@@ -224,8 +224,8 @@ int main(int argc, char** argv)
                                                    "--title",    title.toStdString()};
         Painted lastOurs, lastBare;
         // A message box painted first would be timed instead of the screen.
-        const auto painted = [&](const std::vector<std::string>& argv, Painted& last) {
-            last = spawnUntilPainted(argv, probeEnv);
+        const auto painted = [&](const std::vector<std::string>& argv, const std::vector<std::string>& env, Painted& last) {
+            last = spawnUntilPainted(argv, env);
             if (last.title != title.toStdString())
                 throw std::runtime_error(argv[0] + " painted \"" + last.title + "\" first, not the screen");
             return last.ms;
@@ -240,12 +240,9 @@ int main(int argc, char** argv)
         std::vector<std::string> floorEnv = probeEnv;
         floorEnv.push_back("LD_PRELOAD=" + preload);
         Painted lastFloor;
-        const auto ours = [&] { return painted(oursArgv, lastOurs); };
-        const auto bare = [&] { return painted(bareArgv, lastBare); };
-        const auto floor = [&] {
-            lastFloor = spawnUntilPainted(bareArgv, floorEnv);
-            return lastFloor.ms;
-        };
+        const auto ours = [&] { return painted(oursArgv, probeEnv, lastOurs); };
+        const auto bare = [&] { return painted(bareArgv, probeEnv, lastBare); };
+        const auto floor = [&] { return painted(bareArgv, floorEnv, lastFloor); };
         for (int i = 0; i < warmUp; ++i) {
             ours();
             bare();

@@ -14,6 +14,7 @@
 // busy threads (at the same priority) taking as many cores as the attack took (server and peers
 // together), so that what the attack costs beyond its CPU shows apart.
 // bench/hostile/run starts the server.
+#include "ClientQuery.h"
 #include "LoadStats.h"
 
 #include "core/Cp1252.h"
@@ -111,12 +112,6 @@ void AsIfElsewhere()
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
 }
 
-std::string OpenFrame(const std::string& token)
-{
-    return pf::wire::Frame(pf::wire::EncodeRequest(
-        pf::wire::OpenRequest{"DGX51200.rdmDevolucao", pf::wire::kProtocolVersion, token}));
-}
-
 // Silent TLS peers, each from an address of its own (127.1.x.y), that finish the handshake and
 // then say nothing; one the server closes comes back at once. One thread, one event loop.
 class SilentCrowd : public QObject {
@@ -166,7 +161,7 @@ public:
         s.setPeerVerifyName(QString::fromStdString(options_.host));
         s.connectToHostEncrypted(QString::fromStdString(options_.host), static_cast<quint16>(options_.port));
         if (!s.waitForEncrypted(10000)) return false;
-        const std::string open = OpenFrame(options_.token);
+        const std::string open = bench::OpenFrame(options_.token);
         s.write(open.data(), static_cast<qint64>(open.size()));
         if (!s.waitForBytesWritten(5000)) return false;
         while (s.bytesAvailable() < 4)
@@ -387,7 +382,7 @@ int main(int argc, char** argv)
         return 2;
     }
     pf::TSocketConnection good;
-    good.SetServerName("DGX51200.rdmDevolucao");
+    good.SetServerName(bench::kServerName);
     good.SetHost(o.host);
     good.SetPort(o.port);
     good.SetCallTimeoutMs(15000);

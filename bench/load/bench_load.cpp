@@ -1,6 +1,7 @@
 // The load test: N clients, each on its own thread and connection, call the four list methods
 // in turn for a bounded time. Prints calls per second, the median and 99th percentile of the
 // call time, the errors and the server's peak memory.
+#include "ClientQuery.h"
 #include "LoadStats.h"
 
 #include "core/Cp1252.h"
@@ -40,7 +41,7 @@ struct ClientResult {
 void RunClient(const Options& options, std::barrier<>& start, const std::atomic<bool>& stop, ClientResult& result)
 {
     pf::TSocketConnection connection;
-    connection.SetServerName("DGX51200.rdmDevolucao");
+    connection.SetServerName(bench::kServerName);
     connection.SetHost(options.host);
     connection.SetPort(options.port);
     connection.SetCallTimeoutMs(30000);
